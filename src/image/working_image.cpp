@@ -1,0 +1,176 @@
+// working_image.cpp - geometry, storage and resampling of the working image, and the root block.
+#include "image/working_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "api/request_copy.h"
+#include "blocks/block_table.h"
+#include "platform/platform.h"
+
+namespace blockseg {
+
+thread_local WorkingImage g_work;
+
+namespace {
+
+// Target resolution of the working image, pixels per inch.
+constexpr int64_t kWorkingResolution = 100;
+
+// Largest pixel storage the module builds: rows are addressed with 32-bit offsets.
+constexpr int64_t kMaxWorkingBytes = INT32_MAX;
+
+// Gives the working image's storage back when the thread that built it ends.
+struct WorkingImageReleaser {
+    WorkingImageReleaser() = default;
+    WorkingImageReleaser(const WorkingImageReleaser&) = delete;
+    WorkingImageReleaser& operator=(const WorkingImageReleaser&) = delete;
+    ~WorkingImageReleaser() { release_working_image(); }
+};
+
+void arm_thread_exit_release() {
+    static thread_local WorkingImageReleaser releaser;
+    (void)releaser;
+}
+
+// Working geometry of a request, computed in 64 bits so that no product overflows; the values equal
+// those of 32-bit arithmetic wherever that does not overflow.  Returns 0 when the request has no
+// usable geometry or the image would be too large to address.
+int working_geometry(const CLayoutRequest& request, int32_t* bytes_per_row, int32_t* height) {
+    if (request.resolution <= 0 || request.src_width <= 0 || request.src_height <= 0) return 0;
+    const int64_t w0 = int64_t{request.src_width} * kWorkingResolution / request.resolution;
+    const int64_t bytes = (w0 + 7) >> 3;
+    const int64_t width = bytes * 8;
+    const int64_t rows = int64_t{request.src_height} * width / request.src_width;
+    if (width > INT32_MAX || rows > INT32_MAX || bytes * rows > kMaxWorkingBytes) return 0;
+    *bytes_per_row = static_cast<int32_t>(bytes);
+    *height = static_cast<int32_t>(rows);
+    return 1;
+}
+
+// Scales one coordinate of the rectangle of interest by W / src_width, truncating toward zero.  The
+// product is taken in 64 bits; a result beyond 32 bits lies far outside the image and is saturated,
+// which leaves its clipping unchanged.
+int32_t scale_coordinate(int32_t c, int32_t work_width, int32_t src_width) {
+    const int64_t scaled = int64_t{c} * work_width / src_width;
+    return static_cast<int32_t>(std::clamp<int64_t>(scaled, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+void release_working_image() {
+    global_free(g_work.work_bits);
+    global_free(g_work.work_rows);
+    g_work.work_bits = nullptr;
+    g_work.work_rows = nullptr;
+    g_work.valid = 0;
+}
+
+int obtain_working_image(int32_t bytes_per_row, int32_t height) {
+    release_working_image();
+    g_work.work_bytes_per_row = bytes_per_row;
+    g_work.work_width = bytes_per_row * 8;
+    g_work.work_height = height;
+    if (bytes_per_row <= 0 || height <= 0) return 0;
+    // Both requests are made before either result is looked at.
+    auto* bits = static_cast<uint8_t*>(global_alloc(size_t(bytes_per_row) * size_t(height)));
+    auto* rows = static_cast<uint8_t**>(global_alloc(sizeof(uint8_t*) * size_t(height)));
+    if (bits == nullptr || rows == nullptr) {
+        global_free(bits);
+        global_free(rows);
+        return 0;
+    }
+    arm_thread_exit_release();
+    g_work.work_bits = bits;
+    g_work.work_rows = rows;
+    for (int32_t y = 0; y < height; ++y) rows[y] = bits + size_t(y) * size_t(bytes_per_row);
+    return 1;
+}
+
+void scale_row(const uint8_t* src_row, int32_t src_bytes, uint8_t* dst_row, int32_t dst_bytes) {
+    const int64_t s_pixels = int64_t{src_bytes} * 8;
+    const int64_t d_pixels = int64_t{dst_bytes} * 8;
+    const int64_t mx = std::max(s_pixels, d_pixels);
+    bool v = (src_row[0] & 0x80) != 0;
+    std::memset(dst_row, 0, size_t(dst_bytes));
+    int64_t a_d = 0, a_s = 0, d = 0, s = 0;
+    for (int64_t step = 0; step <= mx; ++step) {
+        a_d += d_pixels;
+        a_s += s_pixels;
+        if (a_d > mx) {
+            if (v) dst_row[d >> 3] |= kPixelMask[d & 7];
+            // The value stored at d was fetched one step earlier: content moves about one source
+            // pixel to the right.
+            if (a_s > mx) v = (src_row[s >> 3] & kPixelMask[s & 7]) != 0;
+            a_d -= mx;
+            ++d;
+        }
+        if (a_s > mx) {
+            a_s -= mx;
+            ++s;
+        }
+    }
+}
+
+int normalize_image() {
+    const CLayoutRequest& request = g_request;
+    if (request.src_rows == nullptr) return 0;
+    const int64_t h = g_work.work_height;
+    const int64_t hs = request.src_height;
+    const int32_t src_bytes = (request.src_width + 7) >> 3;
+    const int32_t dst_bytes = g_work.work_bytes_per_row;
+    const int64_t n = std::max(h, hs);
+    scale_row(request.src_rows[0], src_bytes, g_work.work_rows[0], dst_bytes);
+    int64_t a_d = 0, a_s = 0, d = 0, s = 0;
+    for (int64_t step = 0; step < n; ++step) {
+        a_d += h;
+        a_s += hs;
+        if (a_d > n) {
+            scale_row(request.src_rows[s], src_bytes, g_work.work_rows[d], dst_bytes);
+            a_d -= n;
+            ++d;
+        }
+        if (a_s > n) {
+            ++s;
+            a_s -= n;
+        }
+    }
+    return 1;
+}
+
+int prepare_page(int32_t reuse) {
+    const CLayoutRequest& request = g_request;
+    if (reuse == 0) {
+        int32_t bytes_per_row = 0, height = 0;
+        if (!working_geometry(request, &bytes_per_row, &height)) {
+            release_working_image();
+            return 0;
+        }
+        if (!obtain_working_image(bytes_per_row, height) || !normalize_image()) {
+            release_working_image();
+            return 0;
+        }
+        g_work.valid = 1;
+    } else if (!g_work.valid) {
+        return 0;
+    }
+    const int32_t w = g_work.work_width;
+    const int32_t h = g_work.work_height;
+    PRect root{0, 0, w - 1, h - 1};
+    if (request.roi != nullptr) {
+        if (request.src_width <= 0) return 0;
+        const int32_t* roi = request.roi;
+        // Each coordinate, the vertical ones too, by the horizontal factor W / src_width, the factor
+        // from which H was derived; then clipped to the image.
+        const PRect scaled{scale_coordinate(roi[0], w, request.src_width),
+                           scale_coordinate(roi[1], w, request.src_width),
+                           scale_coordinate(roi[2], w, request.src_width),
+                           scale_coordinate(roi[3], w, request.src_width)};
+        intersect_rect(&root, scaled, PRect{0, 0, w - 1, h - 1});
+    }
+    g_table.count = 0;
+    insert_block(0, CBlock{root.left, root.top, root.right, root.bottom, BT_UNDECIDED, 0, 0});
+    return 1;
+}
+
+}  // namespace blockseg
