@@ -35,7 +35,10 @@ std::string normalise(const std::string& text) {
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         std::string f, joined;
-        while (fields >> f) joined += (joined.empty() ? "" : " ") + f;
+        while (fields >> f) {
+            if (!joined.empty()) joined += ' ';
+            joined += f;
+        }
         if (!joined.empty()) out << joined << '\n';
     }
     return out.str();
