@@ -62,9 +62,12 @@ void record_split(int32_t first, int32_t n);
 
 // row_has_ink: 1 when row y holds at least n ink pixels among columns x_from to x_end - 1, else 0
 // (also for an empty range or n <= 0).  The stretch must lie inside the working image.
-int row_has_ink(int32_t y, int32_t x_from, int32_t x_end, int32_t n);
+inline int row_has_ink(int32_t y, int32_t x_from, int32_t x_end, int32_t n);
 
 // column_has_ink: 1 when column x holds at least n ink pixels among rows y_from to y_end - 1, else 0.
-int column_has_ink(int32_t x, int32_t y_from, int32_t y_end, int32_t n);
+inline int column_has_ink(int32_t x, int32_t y_from, int32_t y_end, int32_t n);
 
 }  // namespace blockseg
+
+// The probes are the innermost loops of the segmentation: their bodies are inline.
+#include "blocks/ink_probes.h"

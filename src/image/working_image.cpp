@@ -6,6 +6,9 @@
 
 #include "api/request_copy.h"
 #include "blocks/block_table.h"
+#include "image/bit_span.h"
+#include "image/column_image.h"
+#include "image/row_resampler.h"
 #include "platform/platform.h"
 
 namespace blockseg {
@@ -59,6 +62,7 @@ int32_t scale_coordinate(int32_t c, int32_t work_width, int32_t src_width) {
 }  // namespace
 
 void release_working_image() {
+    drop_column_image();
     global_free(g_work.work_bits);
     global_free(g_work.work_rows);
     g_work.work_bits = nullptr;
@@ -72,8 +76,10 @@ int obtain_working_image(int32_t bytes_per_row, int32_t height) {
     g_work.work_width = bytes_per_row * 8;
     g_work.work_height = height;
     if (bytes_per_row <= 0 || height <= 0) return 0;
-    // Both requests are made before either result is looked at.
-    auto* bits = static_cast<uint8_t*>(global_alloc(size_t(bytes_per_row) * size_t(height)));
+    // Both requests are made before either result is looked at.  The pixel storage has a few bytes
+    // behind its last row so that probes may load whole words.
+    auto* bits = static_cast<uint8_t*>(
+        global_alloc(size_t(bytes_per_row) * size_t(height) + size_t(kLinePadding)));
     auto* rows = static_cast<uint8_t**>(global_alloc(sizeof(uint8_t*) * size_t(height)));
     if (bits == nullptr || rows == nullptr) {
         global_free(bits);
@@ -120,13 +126,23 @@ int normalize_image() {
     const int32_t src_bytes = (request.src_width + 7) >> 3;
     const int32_t dst_bytes = g_work.work_bytes_per_row;
     const int64_t n = std::max(h, hs);
-    scale_row(request.src_rows[0], src_bytes, g_work.work_rows[0], dst_bytes);
+    // Every row is resampled the same way: work out once which source pixel each working pixel
+    // takes.  Without storage for that, each row runs the accumulator loop itself.
+    RowResamplingPlan plan{};
+    const bool planned = plan_row_resampling(&plan, src_bytes, dst_bytes) != 0;
+    const auto resample = [&](const uint8_t* src, uint8_t* dst) {
+        if (planned)
+            resample_row(plan, src, dst);
+        else
+            scale_row(src, src_bytes, dst, dst_bytes);
+    };
+    resample(request.src_rows[0], g_work.work_rows[0]);
     int64_t a_d = 0, a_s = 0, d = 0, s = 0;
     for (int64_t step = 0; step < n; ++step) {
         a_d += h;
         a_s += hs;
         if (a_d > n) {
-            scale_row(request.src_rows[s], src_bytes, g_work.work_rows[d], dst_bytes);
+            resample(request.src_rows[s], g_work.work_rows[d]);
             a_d -= n;
             ++d;
         }
@@ -135,6 +151,7 @@ int normalize_image() {
             a_s -= n;
         }
     }
+    if (planned) free_row_resampling(&plan);
     return 1;
 }
 
@@ -151,6 +168,7 @@ int prepare_page(int32_t reuse) {
             return 0;
         }
         g_work.valid = 1;
+        build_column_image();  // optional: without it the column probes read the image itself
     } else if (!g_work.valid) {
         return 0;
     }

@@ -3,6 +3,8 @@
 
 #include <sstream>
 
+#include "image/column_image.h"
+
 namespace blockseg::testing {
 
 void make_working_image(int32_t width, int32_t height) {
@@ -11,7 +13,10 @@ void make_working_image(int32_t width, int32_t height) {
     g_table.count = 0;
 }
 
-void ink(int32_t x, int32_t y) { g_work.work_rows[y][x >> 3] |= kPixelMask[x & 7]; }
+void ink(int32_t x, int32_t y) {
+    drop_column_image();  // the transposed copy no longer matches
+    g_work.work_rows[y][x >> 3] |= kPixelMask[x & 7];
+}
 
 void ink_rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     for (int32_t y = top; y <= bottom; ++y)

@@ -1,0 +1,111 @@
+// row_resampler.cpp - planned horizontal resampling: per working byte, one 64-bit window of the source
+// row and eight bit positions in it.
+#include "image/row_resampler.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "image/bit_span.h"
+#include "platform/platform.h"
+
+namespace blockseg {
+
+namespace {
+
+// Pixels of one 64-bit window.
+constexpr int64_t kWindowPixels = 64;
+
+// The source pixel that scale_row's accumulator loop gives to each of the d_pixels working pixels:
+// the value written at a step was fetched at an earlier one (pixel 0 before the first fetch).
+void map_source_pixels(int32_t* source_pixel, int64_t s_pixels, int64_t d_pixels) {
+    const int64_t mx = std::max(s_pixels, d_pixels);
+    int64_t a_d = 0, a_s = 0, d = 0, s = 0, fetched = 0;
+    for (int64_t step = 0; step <= mx; ++step) {
+        a_d += d_pixels;
+        a_s += s_pixels;
+        if (a_d > mx) {
+            source_pixel[d] = int32_t(fetched);
+            if (a_s > mx) fetched = s;
+            a_d -= mx;
+            ++d;
+        }
+        if (a_s > mx) {
+            a_s -= mx;
+            ++s;
+        }
+    }
+}
+
+// The window of 8 source bytes from offset on, zero beyond the row's last byte.
+uint64_t load_window(const uint8_t* row, int32_t row_bytes, int32_t offset) {
+    if (offset + 8 <= row_bytes) return load_msb_first(row + offset);
+    uint8_t tail[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    std::memcpy(tail, row + offset, size_t(row_bytes - offset));
+    return load_msb_first(tail);
+}
+
+bool row_is_white(const uint8_t* row, int32_t bytes) {
+    int32_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, row + i, sizeof w);
+        if (w != 0) return false;
+    }
+    for (; i < bytes; ++i)
+        if (row[i] != 0) return false;
+    return true;
+}
+
+}  // namespace
+
+int plan_row_resampling(RowResamplingPlan* plan, int32_t src_bytes, int32_t dst_bytes) {
+    const size_t pixels = size_t(dst_bytes) * 8;
+    const size_t map_bytes = sizeof(int32_t) * pixels;
+    void* storage = heap_alloc(map_bytes + sizeof(ByteRecipe) * size_t(dst_bytes));
+    if (storage == nullptr) return 0;
+    plan->src_bytes = src_bytes;
+    plan->dst_bytes = dst_bytes;
+    plan->source_pixel = static_cast<int32_t*>(storage);
+    plan->recipes = reinterpret_cast<ByteRecipe*>(static_cast<uint8_t*>(storage) + map_bytes);
+    map_source_pixels(plan->source_pixel, int64_t{src_bytes} * 8, int64_t{dst_bytes} * 8);
+    for (int32_t j = 0; j < dst_bytes; ++j) {
+        const int32_t* px = plan->source_pixel + 8 * j;
+        ByteRecipe& r = plan->recipes[j];
+        r.offset = px[0] >> 3;  // the source pixels never decrease along the row
+        if (px[7] - 8 * int64_t{r.offset} >= kWindowPixels) {
+            r.offset = -1;
+            continue;
+        }
+        for (int32_t k = 0; k < 8; ++k) r.shift[k] = uint8_t(63 - (px[k] - 8 * r.offset));
+    }
+    return 1;
+}
+
+void resample_row(const RowResamplingPlan& plan, const uint8_t* src_row, uint8_t* dst_row) {
+    if (row_is_white(src_row, plan.src_bytes)) {
+        std::memset(dst_row, 0, size_t(plan.dst_bytes));
+        return;
+    }
+    for (int32_t j = 0; j < plan.dst_bytes; ++j) {
+        const ByteRecipe& r = plan.recipes[j];
+        uint32_t byte = 0;
+        if (r.offset >= 0) {
+            const uint64_t w = load_window(src_row, plan.src_bytes, r.offset);
+            if (w != 0)
+                for (int32_t k = 0; k < 8; ++k) byte = (byte << 1) | uint32_t((w >> r.shift[k]) & 1u);
+        } else {
+            const int32_t* px = plan.source_pixel + 8 * j;
+            for (int32_t k = 0; k < 8; ++k)
+                byte = (byte << 1) | ((src_row[px[k] >> 3] >> (7 - (px[k] & 7))) & 1u);
+        }
+        dst_row[j] = uint8_t(byte);
+    }
+}
+
+void free_row_resampling(RowResamplingPlan* plan) {
+    heap_free(plan->source_pixel);
+    plan->source_pixel = nullptr;
+    plan->recipes = nullptr;
+}
+
+}  // namespace blockseg

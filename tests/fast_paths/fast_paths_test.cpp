@@ -1,0 +1,116 @@
+// fast_paths_test.cpp - the word-at-a-time probes, the transposed column image and the planned
+// resampling give exactly what the plain pixel-by-pixel walks give, on thousands of random cases.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "blocks/block_table.h"
+#include "image/column_image.h"
+#include "image/row_resampler.h"
+#include "image/working_image.h"
+#include "support/fixture.h"
+
+namespace blockseg::testing {
+namespace {
+
+// A small deterministic generator (xorshift64*), so that failures reproduce everywhere.
+struct Random {
+    uint64_t state;
+    uint64_t next() {
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        return state * 2685821657736338717ull;
+    }
+    int32_t below(int32_t n) { return int32_t(next() % uint64_t(n)); }
+};
+
+// The plain walks: one pixel at a time, stopping at the n-th ink pixel.
+int plain_row_has_ink(int32_t y, int32_t from, int32_t end, int32_t n) {
+    int32_t count = 0;
+    for (int32_t x = from; x < end; ++x)
+        if (pixel_is_ink(x, y) && ++count == n) return 1;
+    return 0;
+}
+
+int plain_column_has_ink(int32_t x, int32_t from, int32_t end, int32_t n) {
+    int32_t count = 0;
+    for (int32_t y = from; y < end; ++y)
+        if (pixel_is_ink(x, y) && ++count == n) return 1;
+    return 0;
+}
+
+// A random working image: ink in runs, at a density that varies from image to image.
+void random_image(Random& rnd, int32_t width, int32_t height) {
+    make_working_image(width, height);
+    const int32_t density = rnd.below(100);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (rnd.below(100) < density) ink(x, y);
+}
+
+TEST(FastPaths, ProbesAgreeWithPlainWalks) {
+    Random rnd{0x9e3779b97f4a7c15ull};
+    for (int32_t image = 0; image < 60; ++image) {
+        const int32_t width = 8 * (1 + rnd.below(40));
+        const int32_t height = 1 + rnd.below(300);
+        random_image(rnd, width, height);
+        ASSERT_EQ(build_column_image(), 1);
+        for (int32_t probe = 0; probe < 400; ++probe) {
+            const int32_t n = rnd.below(12) - 1;  // -1 to 10
+            const int32_t y = rnd.below(height), x = rnd.below(width);
+            const int32_t x_from = rnd.below(width + 1), x_end = rnd.below(width + 1);
+            const int32_t y_from = rnd.below(height + 1), y_end = rnd.below(height + 1);
+            ASSERT_EQ(row_has_ink(y, x_from, x_end, n), plain_row_has_ink(y, x_from, x_end, n))
+                << "row " << y << " [" << x_from << ", " << x_end << ") n " << n;
+            ASSERT_EQ(column_has_ink(x, y_from, y_end, n), plain_column_has_ink(x, y_from, y_end, n))
+                << "column " << x << " [" << y_from << ", " << y_end << ") n " << n;
+        }
+        drop_column_image();  // the walk without the transposed copy agrees too
+        for (int32_t probe = 0; probe < 100; ++probe) {
+            const int32_t n = rnd.below(6), x = rnd.below(width);
+            const int32_t y_from = rnd.below(height + 1), y_end = rnd.below(height + 1);
+            ASSERT_EQ(column_has_ink(x, y_from, y_end, n), plain_column_has_ink(x, y_from, y_end, n));
+        }
+    }
+}
+
+TEST(FastPaths, ColumnImageIsTheTranspose) {
+    Random rnd{42};
+    for (const int32_t height : {1, 7, 8, 9, 63, 64, 65, 130}) {
+        random_image(rnd, 24, height);
+        ASSERT_EQ(build_column_image(), 1);
+        for (int32_t x = 0; x < 24; ++x)
+            for (int32_t y = 0; y < height; ++y) {
+                const uint8_t* line = column_line(x);
+                ASSERT_EQ((line[y >> 3] & kPixelMask[y & 7]) != 0, pixel_is_ink(x, y))
+                    << "height " << height << " pixel (" << x << ", " << y << ")";
+            }
+    }
+}
+
+TEST(FastPaths, PlannedResamplingAgreesWithScaleRow) {
+    Random rnd{7};
+    for (int32_t c = 0; c < 3000; ++c) {
+        // Reductions up to 1:16 (past the one-window limit) and enlargements up to 4:1.
+        const int32_t dst_bytes = 1 + rnd.below(40);
+        const int32_t src_bytes = c % 5 == 0 ? 1 + rnd.below(dst_bytes) : 1 + rnd.below(16 * dst_bytes);
+        std::vector<uint8_t> src(static_cast<size_t>(src_bytes));
+        const int32_t density = rnd.below(4);  // white rows, sparse, dense, random
+        for (auto& b : src) {
+            const uint64_t r = rnd.next();
+            b = density == 0 ? 0 : density == 1 ? uint8_t((r & 0x3f) == 0 ? r >> 8 : 0) : uint8_t(r >> 16);
+        }
+        std::vector<uint8_t> expected(size_t(dst_bytes), 0xA5), got(size_t(dst_bytes), 0x5A);
+        scale_row(src.data(), src_bytes, expected.data(), dst_bytes);
+        RowResamplingPlan plan{};
+        ASSERT_EQ(plan_row_resampling(&plan, src_bytes, dst_bytes), 1);
+        resample_row(plan, src.data(), got.data());
+        free_row_resampling(&plan);
+        ASSERT_EQ(got, expected) << src_bytes << " -> " << dst_bytes << " bytes";
+    }
+}
+
+}  // namespace
+}  // namespace blockseg::testing
