@@ -1,18 +1,43 @@
 # Quick start: `make run` segments the bundled sample page, `make test` runs every test.
 # Both install what is missing (Debian packages, through apt-get) and build first.
+#
+#   make deps    install the missing Debian packages of PACKAGES (apt-get, as root or through sudo)
+#   make build   configure and build in build/ (library, command, tests)
+#   make run     build, then segment examples/sample.png into out/sample.json and out/sample-overlay.png
+#   make test    the whole suite through CTest: normal build (build/), AddressSanitizer and
+#                UndefinedBehaviorSanitizer build (build-asan/), and on amd64 a 32-bit build of the
+#                library and its tests (build-m32/)
+#   make bench   build the benchmarks in build-bench/ and run them
+#   make clean   remove the build directories and out/
 
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
-JOBS       ?= $(shell nproc)
-CMAKE_ARGS ?=
+BUILD       ?= build
+ASAN_BUILD  ?= build-asan
+M32_BUILD   ?= build-m32
+BENCH_BUILD ?= build-bench
+JOBS        ?= $(shell nproc)
+CMAKE_ARGS  ?=
+
+ARCH := $(shell dpkg --print-architecture 2>/dev/null)
+
+# The 32-bit build proves the 52-byte request record; Debian has g++-multilib for amd64 only.
+ifeq ($(ARCH),amd64)
+MULTILIB := g++-multilib
+endif
 
 # Debian packages the build, the tests and the benchmarks need.
-PACKAGES := g++ cmake make pkg-config googletest libgtest-dev libbenchmark-dev \
-            libleptonica-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libxml2-utils
+PACKAGES := g++ cmake make pkg-config binutils googletest libgtest-dev libbenchmark-dev \
+            libleptonica-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libxml2-utils \
+            $(MULTILIB)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test test-normal test-asan bench clean
+BLOCKSEG := $(BUILD)/tools/blockseg/blockseg
+
+# The sanitizer build stops at the first error of either sanitizer, leaks included.
+SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
+                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+.PHONY: all deps build run test test-normal test-asan test-m32 bench clean
 
 all: build
 
@@ -29,7 +54,16 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: test-normal test-asan
+run: build
+	@if [ ! -x $(BLOCKSEG) ]; then \
+	  echo "make run: $(BLOCKSEG) was not built: the blockseg command is not part of this checkout yet" >&2; \
+	  exit 1; \
+	fi
+	mkdir -p out
+	$(BLOCKSEG) examples/sample.png -o out/sample.json --overlay out/sample-overlay.png
+	@echo "Blocks in out/sample.json, drawn on the page in out/sample-overlay.png"
+
+test: test-normal test-asan test-m32
 
 test-normal: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -37,8 +71,29 @@ test-normal: build
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBLOCKSEG_SANITIZE=ON $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
-	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+# The library and its tests as a 32-bit program, without the command (there is no 32-bit Leptonica);
+# GoogleTest is built from the sources of Debian's googletest package.
+test-m32: deps
+ifeq ($(MULTILIB),)
+	@echo "test-m32: skipped, g++-multilib is not available on $(ARCH)"
+else
+	cmake -S . -B $(M32_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 \
+	  -DBLOCKSEG_BUILD_TOOL=OFF -DBLOCKSEG_GTEST_FROM_SOURCE=ON $(CMAKE_ARGS)
+	cmake --build $(M32_BUILD) -j $(JOBS)
+	cd $(M32_BUILD) && ctest --output-on-failure -j $(JOBS)
+endif
+
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBLOCKSEG_BUILD_BENCH=ON $(CMAKE_ARGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	@if [ -x $(BENCH_BUILD)/bench/blockseg_bench ]; then \
+	  $(BENCH_BUILD)/bench/blockseg_bench; \
+	else \
+	  echo "make bench: no benchmark program was built ($(BENCH_BUILD)/bench/blockseg_bench)" >&2; \
+	  exit 1; \
+	fi
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) out
+	rm -rf $(BUILD) $(ASAN_BUILD) $(M32_BUILD) $(BENCH_BUILD) out
