@@ -11,6 +11,8 @@
 // record it is; read in table order they are balanced brackets.
 #pragma once
 
+#include "platform/module_state.h"
+
 #include <cstdint>
 
 namespace blockseg {
@@ -46,7 +48,7 @@ struct BlockTable {
 };
 
 // The block table of the calling thread.
-extern thread_local BlockTable g_table;
+BLOCKSEG_MODULE_STATE BlockTable g_table;
 
 // insert_block: copies record into slot index (0 <= index <= count < capacity) and moves the records
 // from index on one slot back.

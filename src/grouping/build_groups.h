@@ -6,6 +6,8 @@
 //   vote_group_type()    the type of a group from the areas of its leaves
 #pragma once
 
+#include "platform/module_state.h"
+
 #include <cstdint>
 
 #include "blocks/block_table.h"
@@ -34,7 +36,7 @@ struct GroupStack {
 };
 
 // The group stack of the calling thread.
-extern thread_local GroupStack g_groups;
+BLOCKSEG_MODULE_STATE GroupStack g_groups;
 
 // build_groups: walks the table in order, pushing group_open markers and the block's entry for
 // every record and closing group_close groups behind it; each closed group has its members

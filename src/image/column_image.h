@@ -6,6 +6,8 @@
 //   column_line()          the packed line of column x, or nullptr when there is no copy
 #pragma once
 
+#include "platform/module_state.h"
+
 #include <cstdint>
 
 namespace blockseg {
@@ -18,7 +20,7 @@ struct ColumnImage {
 };
 
 // The column image of the calling thread.
-extern thread_local ColumnImage g_columns;
+BLOCKSEG_MODULE_STATE ColumnImage g_columns;
 
 // build_column_image: makes g_columns the transpose of the working image: bit y of line x is pixel
 // (x, y).  Returns 1, or 0 when its storage is not granted (the probes then read the working image

@@ -9,6 +9,8 @@
 // Pixel x of row y is bit 0x80 >> (x % 8) of byte x / 8 of work_rows[y]; a set bit is ink.
 #pragma once
 
+#include "platform/module_state.h"
+
 #include <cstdint>
 
 namespace blockseg {
@@ -23,7 +25,7 @@ struct WorkingImage {
 };
 
 // The working image of the calling thread.
-extern thread_local WorkingImage g_work;
+BLOCKSEG_MODULE_STATE WorkingImage g_work;
 
 // Masks of the pixels of a byte, leftmost pixel first.
 inline constexpr uint8_t kPixelMask[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
