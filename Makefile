@@ -8,6 +8,7 @@
 #                UndefinedBehaviorSanitizer build (build-asan/), and on amd64 a 32-bit build of the
 #                library and its tests (build-m32/)
 #   make bench   build the benchmarks in build-bench/ and run them
+#   make golden-update  rewrite tests/golden/expected/ from the current build (then review the diff)
 #   make clean   remove the build directories and out/
 
 BUILD       ?= build
@@ -37,7 +38,7 @@ BLOCKSEG := $(BUILD)/tools/blockseg/blockseg
 SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
                  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all deps build run test test-normal test-asan test-m32 bench clean
+.PHONY: all deps build run test test-normal test-asan test-m32 bench golden-update clean
 
 all: build
 
@@ -97,3 +98,8 @@ bench: deps
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(M32_BUILD) $(BENCH_BUILD) out
+
+# A deliberate step: the golden files change only when someone means them to.
+golden-update: build
+	BLOCKSEG_GOLDEN_UPDATE=1 $(BUILD)/tests/golden/golden_test
+	git status --short tests/golden/expected
