@@ -8,6 +8,11 @@
 #include "image/bit_span.h"
 #include "platform/platform.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define BLOCKSEG_HAVE_SHUFFLE_PATH 1
+#endif
+
 namespace blockseg {
 
 namespace {
@@ -56,17 +61,78 @@ bool row_is_white(const uint8_t* row, int32_t bytes) {
     return true;
 }
 
+#ifdef BLOCKSEG_HAVE_SHUFFLE_PATH
+// Whether the processor has the byte shuffle (SSSE3) that the pair recipes use.
+bool have_byte_shuffle() {
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+
+// gather_pair: the two working bytes of one pair recipe, from 16 source bytes at src.
+__attribute__((target("ssse3"))) uint32_t gather_pair(const uint8_t* src, const PairRecipe& r) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i picked =
+        _mm_shuffle_epi8(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.index)));
+    const __m128i bits = _mm_and_si128(picked, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.mask)));
+    const uint32_t white = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bits, _mm_setzero_si128())));
+    return ~white & 0xFFFFu;  // low byte: the first working byte
+}
+
+__attribute__((target("ssse3"))) void resample_pairs(const RowResamplingPlan& plan,
+                                                     const uint8_t* src_row, uint8_t* dst_row,
+                                                     int32_t* done) {
+    const int32_t pairs = plan.dst_bytes / 2;
+    int32_t j = 0;
+    for (; j < pairs; ++j) {
+        const PairRecipe& r = plan.pairs[j];
+        if (r.offset < 0) break;
+        const uint32_t both = gather_pair(src_row + r.offset, r);
+        dst_row[2 * j] = uint8_t(both);
+        dst_row[2 * j + 1] = uint8_t(both >> 8);
+    }
+    *done = 2 * j;
+}
+#endif
+
+// plan_pairs: fills the pair recipes; the usable ones come first (they never follow an unusable one,
+// since only the end of the row or the spread of the pixels makes a pair unusable).
+void plan_pairs(RowResamplingPlan* plan) {
+    const int32_t pairs = plan->dst_bytes / 2;
+    for (int32_t j = 0; j < pairs; ++j) {
+        const int32_t* px = plan->source_pixel + 16 * j;
+        PairRecipe& r = plan->pairs[j];
+        r.offset = px[0] >> 3;
+        if (r.offset + 16 > plan->src_bytes || (px[15] >> 3) - r.offset >= 16) {
+            for (int32_t k = j; k < pairs; ++k) plan->pairs[k].offset = -1;
+            return;
+        }
+        for (int32_t i = 0; i < 16; ++i) {
+            const int32_t pixel = px[8 * (i / 8) + 7 - (i % 8)];
+            r.index[i] = uint8_t((pixel >> 3) - r.offset);
+            r.mask[i] = uint8_t(0x80u >> (pixel & 7));
+        }
+    }
+}
+
 }  // namespace
 
 int plan_row_resampling(RowResamplingPlan* plan, int32_t src_bytes, int32_t dst_bytes) {
     const size_t pixels = size_t(dst_bytes) * 8;
     const size_t map_bytes = sizeof(int32_t) * pixels;
-    void* storage = heap_alloc(map_bytes + sizeof(ByteRecipe) * size_t(dst_bytes));
+    const size_t recipe_bytes = sizeof(ByteRecipe) * size_t(dst_bytes);
+    bool shuffles = false;
+#ifdef BLOCKSEG_HAVE_SHUFFLE_PATH
+    shuffles = have_byte_shuffle();
+#endif
+    const size_t pair_bytes = shuffles ? sizeof(PairRecipe) * size_t(dst_bytes / 2) : 0;
+    void* storage = heap_alloc(map_bytes + recipe_bytes + pair_bytes);
     if (storage == nullptr) return 0;
+    auto* base = static_cast<uint8_t*>(storage);
     plan->src_bytes = src_bytes;
     plan->dst_bytes = dst_bytes;
-    plan->source_pixel = static_cast<int32_t*>(storage);
-    plan->recipes = reinterpret_cast<ByteRecipe*>(static_cast<uint8_t*>(storage) + map_bytes);
+    plan->source_pixel = reinterpret_cast<int32_t*>(base);
+    plan->recipes = reinterpret_cast<ByteRecipe*>(base + map_bytes);
+    plan->pairs = shuffles ? reinterpret_cast<PairRecipe*>(base + map_bytes + recipe_bytes) : nullptr;
     map_source_pixels(plan->source_pixel, int64_t{src_bytes} * 8, int64_t{dst_bytes} * 8);
     for (int32_t j = 0; j < dst_bytes; ++j) {
         const int32_t* px = plan->source_pixel + 8 * j;
@@ -78,6 +144,7 @@ int plan_row_resampling(RowResamplingPlan* plan, int32_t src_bytes, int32_t dst_
         }
         for (int32_t k = 0; k < 8; ++k) r.shift[k] = uint8_t(63 - (px[k] - 8 * r.offset));
     }
+    if (plan->pairs != nullptr) plan_pairs(plan);
     return 1;
 }
 
@@ -86,7 +153,11 @@ void resample_row(const RowResamplingPlan& plan, const uint8_t* src_row, uint8_t
         std::memset(dst_row, 0, size_t(plan.dst_bytes));
         return;
     }
-    for (int32_t j = 0; j < plan.dst_bytes; ++j) {
+    int32_t j = 0;
+#ifdef BLOCKSEG_HAVE_SHUFFLE_PATH
+    if (plan.pairs != nullptr) resample_pairs(plan, src_row, dst_row, &j);
+#endif
+    for (; j < plan.dst_bytes; ++j) {
         const ByteRecipe& r = plan.recipes[j];
         uint32_t byte = 0;
         if (r.offset >= 0) {
@@ -106,6 +177,7 @@ void free_row_resampling(RowResamplingPlan* plan) {
     heap_free(plan->source_pixel);
     plan->source_pixel = nullptr;
     plan->recipes = nullptr;
+    plan->pairs = nullptr;
 }
 
 }  // namespace blockseg

@@ -18,11 +18,22 @@ struct ByteRecipe {
     uint8_t shift[8];
 };
 
+// How two working bytes are gathered with byte shuffles: the sixteen source pixels lie in the 16
+// source bytes from `offset` on; pixel i of the pair (in the order 7..0, 15..8, so that a byte mask
+// comes out in bit order) sits in byte index[i] of them, under bit mask[i].  offset -1: not usable
+// (pixels too far apart, or the 16 bytes would reach past the row).
+struct PairRecipe {
+    int32_t offset;
+    uint8_t index[16];
+    uint8_t mask[16];
+};
+
 struct RowResamplingPlan {
     int32_t src_bytes;
     int32_t dst_bytes;
     int32_t* source_pixel;  // dst_bytes * 8 entries: the source pixel of each working pixel
     ByteRecipe* recipes;    // dst_bytes entries
+    PairRecipe* pairs;      // dst_bytes / 2 entries, or nullptr where byte shuffles are not available
 };
 
 // plan_row_resampling: plans rows of src_bytes into rows of dst_bytes (both > 0).  Returns 1, or 0
