@@ -39,17 +39,30 @@ int build_column_image() {
         global_alloc(size_t(bytes_per_line) * size_t(w) + size_t(kLinePadding)));
     if (bits == nullptr) return 0;
     const int32_t bytes_per_row = g_work.work_bytes_per_row;
+    // Strips of 8 rows, 8 bytes (64 columns) at a time: a white stretch of a strip, the common case,
+    // costs eight loads.  The rows are padded, so a load may run past a row's end; what it reads
+    // there is masked off.
     for (int32_t y0 = 0; y0 < h; y0 += 8) {
         const int32_t rows = h - y0 < 8 ? h - y0 : 8;
-        for (int32_t bx = 0; bx < bytes_per_row; ++bx) {
-            uint64_t block = 0;
-            for (int32_t r = 0; r < rows; ++r)
-                block |= uint64_t{g_work.work_rows[y0 + r][bx]} << (56 - 8 * r);
-            if (block == 0) continue;  // the storage starts cleared
-            block = transpose8(block);
-            uint8_t* out = bits + int64_t{bx} * 8 * bytes_per_line + (y0 >> 3);
-            for (int32_t c = 0; c < 8; ++c)
-                out[int64_t{c} * bytes_per_line] = uint8_t(block >> (56 - 8 * c));
+        for (int32_t b0 = 0; b0 < bytes_per_row; b0 += 8) {
+            const int32_t bytes = bytes_per_row - b0 < 8 ? bytes_per_row - b0 : 8;
+            const uint64_t keep = ~uint64_t{0} << (64 - 8 * bytes);
+            uint64_t words[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+            uint64_t any = 0;
+            for (int32_t r = 0; r < rows; ++r) {
+                words[r] = load_msb_first(g_work.work_rows[y0 + r] + b0) & keep;
+                any |= words[r];
+            }
+            if (any == 0) continue;  // the storage starts cleared
+            for (int32_t k = 0; k < bytes; ++k) {
+                uint64_t block = 0;
+                for (int32_t r = 0; r < 8; ++r) block |= ((words[r] >> (56 - 8 * k)) & 0xFF) << (56 - 8 * r);
+                if (block == 0) continue;
+                block = transpose8(block);
+                uint8_t* out = bits + int64_t{b0 + k} * 8 * bytes_per_line + (y0 >> 3);
+                for (int32_t c = 0; c < 8; ++c)
+                    out[int64_t{c} * bytes_per_line] = uint8_t(block >> (56 - 8 * c));
+            }
         }
     }
     g_columns = ColumnImage{bytes_per_line, w, bits, 1};
