@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# install_test.sh CMAKE BUILD_DIR CC HOST_FLAGS SOURCE_DIR WORK_DIR
+# install_test.sh CMAKE BUILD_DIR CC HOST_FLAGS SOURCE_DIR WORK_DIR command|no-command
 #
 # Installs the build into a temporary prefix with `cmake --install`, checks what was installed (header
 # under blockseg/, library with its soname, no path of the source or build tree in the installed
 # files), then
 # builds examples/host.c against the installed files twice, with pkg-config and with find_package,
-# runs both and compares their blocks with host_expected.txt.  Logs and programs stay in WORK_DIR.
+# runs both and compares their blocks with host_expected.txt.  With `command`, the installed blockseg
+# command and its man page are checked too: the command must run from the prefix with the installed
+# library.  Logs and programs stay in WORK_DIR.
 set -euo pipefail
-cmake=$1 build=$2 cc=$3 host_flags=$4 src=$5 work=$6
+cmake=$1 build=$2 cc=$3 host_flags=$4 src=$5 work=$6 with_command=$7
 
 fail() { echo "install test: $*" >&2; exit 1; }
 
@@ -55,3 +57,17 @@ check_host pkgconfig "$work/host-pkgconfig"
   "$cmake" --build "$work/consumer" >>"$work/consumer.log" 2>&1 ||
   { cat "$work/consumer.log" >&2; fail "find_package: the host does not build"; }
 check_host find_package "$work/consumer/host"
+
+# 3. The command, run from the prefix: it must find the library installed beside it.
+if [ "$with_command" = command ]; then
+  command=$prefix/bin/blockseg
+  [ -x "$command" ] || fail "no bin/blockseg under $prefix"
+  [ -f "$prefix/share/man/man1/blockseg.1" ] || fail "no share/man/man1/blockseg.1 under $prefix"
+  env -u LD_LIBRARY_PATH "$command" --version >"$work/command.out" 2>&1 ||
+    { cat "$work/command.out" >&2; fail "the installed command does not run"; }
+  resolved=$(env -u LD_LIBRARY_PATH ldd "$command" | awk '$1 == "libblockseg.so.0" { print $3 }')
+  case $resolved in
+    "$prefix"/*) ;;
+    *) fail "the installed command loads libblockseg.so.0 from '$resolved', not from $prefix" ;;
+  esac
+fi
