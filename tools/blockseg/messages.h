@@ -1,0 +1,40 @@
+// messages.h - the command's lines on standard error, and its progress bar.
+//
+//   Messages::start()         take over standard error (see below), set quietness and progress bar
+//   Messages::stop()          give standard error back
+//   report_error()            "blockseg: FILE: page N: reason", always shown
+//   report_warning()          the same, not shown with --quiet
+//   report_problem()          "blockseg: text", always shown
+//   report_note()             "blockseg: text", not shown with --quiet
+//   report_progress()         redraw the progress bar (at most a few times a second)
+//
+// The image libraries under Leptonica print their own remarks about damaged files on file
+// descriptor 2 (libpng, libjpeg).  While a batch runs, descriptor 2 points at /dev/null and the
+// command writes its own lines to a saved copy of the real standard error, so that every failure
+// is reported once, in the command's one-line form with its file and page.  Sanitizer reports are
+// sent to the saved descriptor as well.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace blockseg::host {
+
+namespace Messages {
+
+// start: quiet suppresses warnings, notes and the bar; the bar is drawn only when standard error is
+// a terminal and total_pages > 1.  Without start() messages go to standard error as usual.
+void start(bool quiet);
+void enable_progress(int64_t total_pages);
+void stop();
+
+}  // namespace Messages
+
+// page is 1-based; 0 leaves the page out of the line.
+void report_error(const std::string& file, int32_t page, const std::string& reason);
+void report_warning(const std::string& file, int32_t page, const std::string& reason);
+void report_problem(const std::string& text);
+void report_note(const std::string& text);
+void report_progress(int64_t done, int64_t failed);
+
+}  // namespace blockseg::host

@@ -1,0 +1,57 @@
+// output_file.h - output files that appear complete or not at all, and their names.
+//
+//   remember_umask()          read the process umask once, before any thread starts
+//   AtomicFile                write to an unnamed (or hidden) temporary file, rename it into place
+//   write_file_atomically()   the same for bytes at hand
+//   output_stem()             "scans/p12.tif" -> "p12", "-" -> "stdin"
+//   page_file_name()          "p12.json" for a one-page file, "p12-0003.json" for page 3 of several
+//
+// A temporary file is created in the target's directory (with O_TMPFILE where the file system has
+// it, so that an interrupted run leaves nothing behind) and renamed over the target only when every
+// byte has been written, so readers never see a half-written output.  A target that exists and is
+// not a regular file (/dev/stdout, /dev/full, a pipe) is written directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace blockseg::host {
+
+// remember_umask: call once at start-up, while the process has one thread.
+void remember_umask();
+
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    ~AtomicFile() { discard(); }
+
+    // open: prepares to write `path`.  False with *reason ("No such file or directory", ...) when
+    // the temporary file cannot be created.
+    bool open(const std::string& path, std::string* reason);
+    // write: appends bytes; false with *reason (e.g. "No space left on device").
+    bool write(std::string_view bytes, std::string* reason);
+    // commit: closes the file and puts it in place under its name; false with *reason.
+    bool commit(std::string* reason);
+    // discard: drops what was written; the target is left as it was.
+    void discard();
+
+private:
+    std::string path_;
+    std::string temp_;  // name of a named temporary file, "" for an unnamed one or a direct write
+    int fd_ = -1;
+    bool direct_ = false;
+};
+
+// write_file_atomically: writes `bytes` to `path` through an AtomicFile.
+bool write_file_atomically(const std::string& path, std::string_view bytes, std::string* reason);
+
+std::string output_stem(const std::string& input);
+
+// page_file_name: stem + suffix for a file of one page, stem + "-" + page (4 digits or more) +
+// suffix for a page of a file of several.
+std::string page_file_name(const std::string& stem, int32_t page, int32_t pages, std::string_view suffix);
+
+}  // namespace blockseg::host

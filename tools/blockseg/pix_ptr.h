@@ -1,0 +1,37 @@
+// pix_ptr.h - ownership of Leptonica images and strings, and the capture of Leptonica's messages.
+//
+//   PixPtr                    a PIX that is destroyed with its owner
+//   LeptonicaString           a string allocated by Leptonica, freed with its owner
+//   install_leptonica_messages()   route Leptonica's messages to a per-thread buffer (call once)
+//   take_leptonica_message()       the calling thread's last Leptonica message, and forget it
+//
+// Leptonica reports its errors as text on stderr; the host keeps them per thread instead so that a
+// failure can be described in the host's own one-line message.
+#pragma once
+
+#include <leptonica/allheaders.h>
+
+#include <memory>
+#include <string>
+
+namespace blockseg::host {
+
+struct PixDeleter {
+    void operator()(PIX* pix) const { pixDestroy(&pix); }
+};
+using PixPtr = std::unique_ptr<PIX, PixDeleter>;
+
+struct LeptonicaFree {
+    void operator()(char* text) const { lept_free(text); }
+};
+using LeptonicaString = std::unique_ptr<char, LeptonicaFree>;
+
+// install_leptonica_messages: makes Leptonica hand its error messages to take_leptonica_message()
+// instead of printing them, and silences its informational messages.  Safe to call more than once.
+void install_leptonica_messages();
+
+// take_leptonica_message: the last error Leptonica reported on this thread without its "Error in
+// function:" prefix and trailing newline, or "" when there is none; clears it.
+std::string take_leptonica_message();
+
+}  // namespace blockseg::host

@@ -1,0 +1,29 @@
+// xml_text.cpp - serialisation helpers of the XML writers.
+#include "xml_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace blockseg::host {
+
+std::string xml_document_text(const pugi::xml_document& doc, unsigned int extra_flags) {
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    doc.save(out, " ", pugi::format_indent | pugi::format_no_declaration | extra_flags, pugi::encoding_utf8);
+    return out.str();
+}
+
+std::string format_number(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string s = text;
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
+}
+
+}  // namespace blockseg::host
