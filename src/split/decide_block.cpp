@@ -42,22 +42,41 @@ int cut_columns_at_break(int32_t index, const CBlock& b, int32_t cc) {
     return finish_cut(index, b.left, b.top, line, b.bottom, 2);
 }
 
+// The inner gap of a three-way cut and the section of lines in which it was found.
+struct InnerGap {
+    int32_t start;
+    int32_t length;
+    int32_t section_first;
+    int32_t section_last;
+};
+
+// find_inner_gap: the inner gap of a three-way cut at break line brk with last line `last`.  It is
+// searched first in the lines first to brk and taken when longer than kInnerGapMin, else in the
+// breaking band brk to last, whose search replaces the start and length held only when it finds a
+// gap.  search(from, to, &start, &length) is the gap search across the lines from to to.
+template <class Search>
+InnerGap find_inner_gap(Search search, int32_t first, int32_t brk, int32_t last) {
+    InnerGap g{0, 0, first, brk};
+    if (search(first, brk, &g.start, &g.length) && g.length > kInnerGapMin) return g;
+    search(brk, last, &g.start, &g.length);
+    g.section_first = brk;
+    g.section_last = last;
+    return g;
+}
+
 // Three-way cut between rows at break line rc with last line re: an inner gap between columns near
 // the break splits the region in which it holds into a left and a right column, with the rest of
 // the block above and below.  Without an inner gap longer than kInnerGapMin, a two-way cut.
 int cut_rows_three_way(int32_t index, const CBlock& b, int32_t rc, int32_t re) {
     const int32_t left = b.left, top = b.top, right = b.right, bottom = b.bottom;
-    int32_t s = 0, n = 0, sec_top = 0, sec_bottom = 0;
-    if (find_column_gap(left, top, right, rc, &s, &n) && n > kInnerGapMin) {
-        sec_top = top;
-        sec_bottom = rc;
-    } else {
-        // Only a gap found here replaces the start and length held.
-        find_column_gap(left, rc, right, re, &s, &n);
-        sec_top = rc;
-        sec_bottom = re;
-    }
+    const InnerGap gap = find_inner_gap(
+        [&](int32_t from, int32_t to, int32_t* start, int32_t* length) {
+            return find_column_gap(left, from, right, to, start, length);
+        },
+        top, rc, re);
+    const int32_t s = gap.start, n = gap.length;
     if (n <= kInnerGapMin) return cut_rows_at_break(index, b, rc);
+    int32_t sec_top = gap.section_first, sec_bottom = gap.section_last;
 
     find_gap_row_span(left, top, right, bottom, s + 2, n - 4, &sec_top, &sec_bottom);
     const int32_t upper = sec_top - kCutOffset;  // T - 2
@@ -87,16 +106,14 @@ int cut_rows_three_way(int32_t index, const CBlock& b, int32_t rc, int32_t re) {
 // exchanged, except that the part right of the region comes first where there is one.
 int cut_columns_three_way(int32_t index, const CBlock& b, int32_t cc, int32_t ce) {
     const int32_t left = b.left, top = b.top, right = b.right, bottom = b.bottom;
-    int32_t s = 0, n = 0, sec_left = 0, sec_right = 0;
-    if (find_row_gap(left, top, cc, bottom, &s, &n) && n > kInnerGapMin) {
-        sec_left = left;
-        sec_right = cc;
-    } else {
-        find_row_gap(cc, top, ce, bottom, &s, &n);
-        sec_left = cc;
-        sec_right = ce;
-    }
+    const InnerGap gap = find_inner_gap(
+        [&](int32_t from, int32_t to, int32_t* start, int32_t* length) {
+            return find_row_gap(from, top, to, bottom, start, length);
+        },
+        left, cc, ce);
+    const int32_t s = gap.start, n = gap.length;
     if (n <= kInnerGapMin) return cut_columns_at_break(index, b, cc);
+    int32_t sec_left = gap.section_first, sec_right = gap.section_last;
 
     find_gap_column_span(left, top, right, bottom, s + 2, n - 4, &sec_left, &sec_right);
     const int32_t outer_left = sec_left - kCutOffset;  // L - 2
