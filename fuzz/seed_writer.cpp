@@ -1,0 +1,208 @@
+// seed_writer.cpp - writes the seed corpus of fuzz_local_topdown: one small file per kind of page
+// and request, encoded with the same code the target decodes with.
+//
+//   fuzz_seed_writer DIR   writes the seeds into DIR (which must exist)
+//
+// The seeds in fuzz/corpus/fuzz_local_topdown were made with it; rerun it after a change of the
+// input layout.
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "call_plan.h"
+
+namespace {
+
+using blockseg::fuzz::ByteWriter;
+using blockseg::fuzz::CallPlan;
+using blockseg::fuzz::Fill;
+using blockseg::fuzz::PagePlan;
+using blockseg::fuzz::PaintedRect;
+using blockseg::fuzz::TextLayout;
+
+CallPlan fresh(int32_t width, int32_t height, int32_t dpi, PagePlan page) {
+    CallPlan plan;
+    plan.src_width = width;
+    plan.src_height = height;
+    plan.resolution = dpi;
+    plan.page = std::move(page);
+    return plan;
+}
+
+CallPlan reuse_with_roi(int32_t width, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    CallPlan plan;
+    plan.reuse = 1;
+    plan.src_width = width;
+    plan.has_roi = true;
+    plan.roi[0] = left;
+    plan.roi[1] = top;
+    plan.roi[2] = right;
+    plan.roi[3] = bottom;
+    return plan;
+}
+
+PagePlan text_page(uint8_t columns, uint8_t line_height, uint8_t line_gap) {
+    PagePlan page;
+    page.fill = Fill::kText;
+    page.text = TextLayout{40, columns, 30, line_height, line_gap, 20, 6};
+    return page;
+}
+
+PagePlan filled(Fill fill) {
+    PagePlan page;
+    page.fill = fill;
+    return page;
+}
+
+PagePlan noise(uint8_t density, uint32_t seed) {
+    PagePlan page = filled(Fill::kNoise);
+    page.density = density;
+    page.seed = seed;
+    return page;
+}
+
+PagePlan rectangles(std::vector<PaintedRect> rects) {
+    PagePlan page = filled(Fill::kRectangles);
+    page.rects = std::move(rects);
+    return page;
+}
+
+PagePlan raw(std::vector<uint8_t> bytes, uint8_t row_period) {
+    PagePlan page = filled(Fill::kRawBytes);
+    page.raw = std::move(bytes);
+    page.row_period = row_period;
+    return page;
+}
+
+std::vector<uint8_t> encode(const std::vector<CallPlan>& calls) {
+    ByteWriter out;
+    out.u8(static_cast<uint8_t>(calls.size() - 1));
+    for (const CallPlan& c : calls) write_call(c, out);
+    return out.data();
+}
+
+std::vector<std::pair<std::string, std::vector<CallPlan>>> seeds() {
+    std::vector<std::pair<std::string, std::vector<CallPlan>>> all;
+    all.push_back({"text-two-columns-300dpi", {fresh(1200, 1200, 300, text_page(1, 9, 6))}});
+    all.push_back({"text-three-columns-100dpi", {fresh(1000, 800, 100, text_page(2, 12, 8))}});
+    {
+        CallPlan first = fresh(1000, 1000, 100, text_page(1, 10, 7));
+        first.has_roi = true;
+        first.roi[0] = 100;
+        first.roi[1] = 50;
+        first.roi[2] = 900;
+        first.roi[3] = 700;
+        first.recheck_reuse = true;
+        CallPlan outside = reuse_with_roi(1000, 2000, 2000, 3000, 3000);
+        CallPlan inverted = reuse_with_roi(1000, 800, 800, 100, 100);
+        CallPlan negative = reuse_with_roi(1000, -500, -20, 400, 300);
+        all.push_back({"roi-then-reuse", {first, outside, inverted, negative}});
+    }
+    {
+        CallPlan extremes = fresh(900, 900, 150, text_page(0, 14, 10));
+        extremes.has_roi = true;
+        extremes.roi_raw = true;
+        extremes.roi[0] = INT32_MIN;
+        extremes.roi[1] = -1;
+        extremes.roi[2] = INT32_MAX;
+        extremes.roi[3] = INT32_MAX;
+        all.push_back({"roi-extreme-values", {extremes}});
+    }
+    all.push_back({"all-black-100dpi", {fresh(256, 256, 100, filled(Fill::kBlack))}});
+    all.push_back({"all-white-300dpi", {fresh(1200, 1200, 300, filled(Fill::kWhite))}});
+    all.push_back({"noise-sparse", {fresh(800, 800, 100, noise(8, 1))}});
+    all.push_back({"noise-dense", {fresh(600, 600, 100, noise(128, 2))}});
+    all.push_back({"checkerboard", {fresh(512, 512, 100, raw({0xAA, 0x55}, 2))}});
+    all.push_back(
+        {"coarse-checkerboard", {fresh(512, 512, 100, raw(std::vector<uint8_t>(64, 0xF0), 0))}});
+    all.push_back({"one-pixel-lines",
+                   {fresh(640, 640, 100,
+                          rectangles({{0, 100, 640, 1, false},
+                                      {0, 300, 640, 1, false},
+                                      {200, 0, 1, 640, false},
+                                      {450, 0, 1, 640, false}}))}});
+    all.push_back({"blocks-and-holes",
+                   {fresh(800, 900, 100,
+                          rectangles({{50, 50, 300, 200, false},
+                                      {100, 100, 50, 50, true},
+                                      {450, 50, 300, 600, false},
+                                      {50, 400, 300, 400, false}}))}});
+    {
+        CallPlan tail = fresh(333, 301, 100, text_page(1, 8, 5));
+        tail.page.tail_bits = true;
+        all.push_back({"tail-bits", {tail}});
+    }
+    {
+        CallPlan shared = fresh(1200, 1200, 1200, raw({0xFF, 0x00, 0x0F}, 3));
+        all.push_back({"shared-rows-1200dpi", {shared}});
+    }
+    {
+        std::vector<CallPlan> tiny;
+        tiny.push_back(fresh(1, 1, 300, filled(Fill::kBlack)));
+        tiny.push_back(fresh(1, 1, 100, filled(Fill::kBlack)));
+        tiny.push_back(fresh(8, 1, 300, filled(Fill::kBlack)));
+        tiny.push_back(fresh(3, 40, 300, filled(Fill::kBlack)));
+        all.push_back({"smallest-pages", tiny});
+    }
+    {
+        CallPlan two = fresh(2, 2, 300, filled(Fill::kBlack));
+        two.extreme = true;
+        CallPlan reuse = reuse_with_roi(2, 0, 0, 1, 1);
+        all.push_back({"failed-build-then-reuse", {two, reuse}});
+    }
+    {
+        std::vector<CallPlan> bad;
+        bad.push_back(fresh(500, 500, 0, filled(Fill::kBlack)));
+        bad.push_back(fresh(500, 500, -300, filled(Fill::kBlack)));
+        CallPlan wide = fresh(INT32_MAX, 1, 300, filled(Fill::kBlack));
+        wide.extreme = true;
+        bad.push_back(wide);
+        CallPlan negative = fresh(-8, INT32_MIN, 100, filled(Fill::kBlack));
+        negative.extreme = true;
+        bad.push_back(negative);
+        all.push_back({"bad-geometry", bad});
+    }
+    {
+        CallPlan no_rows = fresh(400, 400, 100, filled(Fill::kBlack));
+        no_rows.rows_null = true;
+        all.push_back({"no-rows", {no_rows}});
+    }
+    for (int32_t after : {0, 1, 2, 4}) {
+        CallPlan failing = fresh(1000, 1000, 100, text_page(1, 10, 7));
+        failing.fail_after = after;
+        failing.already = 5;
+        CallPlan reuse = reuse_with_roi(1000, 0, 0, 999, 999);
+        reuse.recheck_reuse = true;
+        all.push_back({"allocation-failure-" + std::to_string(after), {failing, reuse}});
+    }
+    {
+        CallPlan pictures = fresh(
+            900, 900, 100, rectangles({{40, 40, 400, 380, false}, {480, 40, 380, 380, false}}));
+        pictures.already = 63;
+        pictures.pattern = 0x3C;
+        all.push_back({"results-already-present", {pictures}});
+    }
+    return all;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seed_writer DIR\n");
+        return 2;
+    }
+    for (const auto& [name, calls] : seeds()) {
+        const std::string path = std::string(argv[1]) + "/" + name;
+        const std::vector<uint8_t> bytes = encode(calls);
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "fuzz_seed_writer: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
