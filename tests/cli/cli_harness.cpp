@@ -104,7 +104,7 @@ PixPtr draw_article(int32_t width, int32_t height, int32_t dpi, uint32_t seed) {
     std::mt19937 rng(seed);
     const auto at = [dpi](double inches) { return int32_t(inches * dpi); };
     const int32_t margin = at(0.5), gutter = at(0.3);
-    const int32_t x_height = at(0.08), pitch = at(0.17), word_gap = at(0.04);
+    const int32_t x_height = at(0.08), pitch = at(0.11), word_gap = at(0.04);
     // Title: one tall line across the page.
     text_line(pix.get(), &rng, margin, width - margin, margin, at(0.16), at(0.08));
     const int32_t column = (width - 2 * margin - gutter) / 2;

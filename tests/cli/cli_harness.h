@@ -15,11 +15,30 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "geometry.h"
 #include "pix_ptr.h"
 #include "support/pbm.h"
+
+namespace blockseg::testing {
+
+// Readable blocks in test messages.
+inline void PrintTo(const Block& b, std::ostream* os) {
+    *os << "{" << b.left << " " << b.top << " " << b.right << " " << b.bottom << " type " << b.type << "}";
+}
+
+}  // namespace blockseg::testing
+
+namespace blockseg::host {
+
+inline void PrintTo(const Rect& r, std::ostream* os) {
+    *os << "{" << r.left << " " << r.top << " " << r.right << " " << r.bottom << "}";
+}
+
+}  // namespace blockseg::host
 
 namespace blockseg::clitest {
 

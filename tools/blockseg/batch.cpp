@@ -224,7 +224,7 @@ struct Run {
     DocumentSettings settings;
     std::unique_ptr<OrderedDocument> document;
     std::atomic<int64_t> done{0}, failed{0};
-    std::atomic<bool> output_failed{false};
+    std::atomic<int64_t> lost{0};  // pages known to exist that could not even be planned
 
     explicit Run(const Options& o) : options(o) {}
 };
@@ -287,8 +287,15 @@ void survey(Run& run) {
         input.ok = true;
         if (!bytes->reopenable()) input.kept = std::move(bytes);
     });
-    for (const auto& input : run.inputs)
+    for (const auto& input : run.inputs) {
         if (!input->ok && !input->reason.empty()) report_error(input->path, 0, input->reason);
+        if (input->ok && input->survey.truncated) {
+            report_error(input->path, input->survey.pages + 1,
+                         "corrupt or truncated TIFF: this page and any after it cannot be read");
+            run.failed.fetch_add(1);
+            run.lost.fetch_add(1);
+        }
+    }
 }
 
 // plan: one task per page, with its output names, conflicts and --skip-existing.
@@ -527,7 +534,7 @@ int run_batch(const Options& options) {
     const int64_t failed = run.failed.load();
     if (failed + input_failures > 0 && (total + input_failures) > 1) {
         std::ostringstream text;
-        text << failed << " of " << total << " pages failed";
+        text << failed << " of " << total + run.lost.load() << " pages failed";
         if (input_failures > 0) text << ", " << input_failures << " of " << run.inputs.size() << " inputs could not be read";
         report_note(text.str());
     }

@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <sstream>
 
 namespace blockseg::host {
@@ -54,16 +57,84 @@ bool is_readable(int32_t format) {
     }
 }
 
-// tiff_page_count: the number of directories (pages) of a TIFF held in memory.
-bool tiff_page_count(const uint8_t* data, size_t size, int32_t* pages) {
-    FILE* stream = fmemopen(const_cast<uint8_t*>(data), size, "rb");
-    if (stream == nullptr) return false;
-    l_int32 n = 0;
-    const bool ok = tiffGetCount(stream, &n) == 0 && n > 0;
-    std::fclose(stream);
-    *pages = n;
-    return ok;
+// Bytes in memory as a libtiff client stream.
+struct MemoryStream {
+    const uint8_t* data;
+    toff_t size;
+    toff_t pos;
+};
+
+tmsize_t stream_read(thandle_t handle, void* buffer, tmsize_t n) {
+    auto* s = static_cast<MemoryStream*>(handle);
+    const toff_t left = s->pos < s->size ? s->size - s->pos : 0;
+    const toff_t count = std::min<toff_t>(left, toff_t(n));
+    std::memcpy(buffer, s->data + s->pos, size_t(count));
+    s->pos += count;
+    return tmsize_t(count);
 }
+
+tmsize_t stream_write(thandle_t, void*, tmsize_t) { return 0; }
+
+toff_t stream_seek(thandle_t handle, toff_t offset, int whence) {
+    auto* s = static_cast<MemoryStream*>(handle);
+    const toff_t base = whence == SEEK_CUR ? s->pos : whence == SEEK_END ? s->size : 0;
+    s->pos = base + offset;
+    return s->pos;
+}
+
+int stream_close(thandle_t) { return 0; }
+
+toff_t stream_size(thandle_t handle) { return static_cast<MemoryStream*>(handle)->size; }
+
+// tiff_pages: the number of pages (directories) libtiff can read from a TIFF in memory, and whether
+// that chain of directories ends where the file says it ends.  False when the first directory
+// cannot be read.
+bool tiff_pages(const uint8_t* data, size_t size, int32_t* pages, bool* complete) {
+    static std::once_flag quiet;
+    std::call_once(quiet, [] {
+        TIFFSetErrorHandler(nullptr);
+        TIFFSetWarningHandler(nullptr);
+    });
+    MemoryStream stream{data, toff_t(size), 0};
+    TIFF* tif = TIFFClientOpen("input", "rm", &stream, stream_read, stream_write, stream_seek, stream_close,
+                               stream_size, nullptr, nullptr);
+    if (tif == nullptr) return false;
+    int32_t n = 1;
+    *complete = true;
+    while (!TIFFLastDirectory(tif)) {
+        if (!TIFFReadDirectory(tif)) {
+            *complete = false;  // the previous page names a next one that cannot be read
+            break;
+        }
+        ++n;
+    }
+    TIFFClose(tif);
+    *pages = n;
+    return true;
+}
+
+// Leptonica's readers want at least this many bytes (they look for a signature of 12).
+constexpr size_t kMinReaderBytes = 12;
+
+// Bytes of a tiny input, padded with zeros to the size Leptonica's readers accept (a 1 x 1 PBM is
+// 8 bytes long); larger inputs are used as they are.
+class ReaderBytes {
+public:
+    ReaderBytes(const uint8_t* data, size_t size) : data_(data), size_(size) {
+        if (size_ < kMinReaderBytes) {
+            std::memcpy(padded_, data, size);
+            data_ = padded_;
+            size_ = kMinReaderBytes;
+        }
+    }
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    uint8_t padded_[kMinReaderBytes] = {};
+    const uint8_t* data_;
+    size_t size_;
+};
 
 std::string detail(const char* what) {
     std::string message = what;
@@ -139,25 +210,30 @@ bool survey_image(const uint8_t* data, size_t size, ImageSurvey* survey, std::st
         *reason = "empty file";
         return false;
     }
-    // Leptonica's format detection reads the first 12 bytes.
+    const ReaderBytes bytes(data, size);
     l_int32 format = IFF_UNKNOWN;
-    if (size < 12 || findFileFormatBuffer(data, &format) != 0 || !is_readable(format)) {
+    if (findFileFormatBuffer(bytes.data(), &format) != 0 || !is_readable(format)) {
         *reason = "not an image format that blockseg reads (PNG, TIFF, PNM, JPEG, BMP, GIF, WebP, "
                   "JPEG 2000)";
         return false;
     }
     survey->format = format;
     survey->pages = 1;
-    if (is_tiff(format) && !tiff_page_count(data, size, &survey->pages)) {
-        *reason = detail("corrupt or truncated TIFF: cannot read its directory of pages");
+    bool complete = true;
+    if (is_tiff(format) && !tiff_pages(bytes.data(), bytes.size(), &survey->pages, &complete)) {
+        *reason = "corrupt or truncated TIFF: cannot read its first page directory";
         return false;
     }
+    survey->truncated = !complete;
     return true;
 }
 
-bool load_page(const uint8_t* data, size_t size, int32_t format, int32_t index, int64_t max_pixels,
+bool load_page(const uint8_t* input, size_t input_size, int32_t format, int32_t index, int64_t max_pixels,
                LoadedPage* page, std::string* reason) {
     take_leptonica_message();
+    const ReaderBytes bytes(input, input_size);
+    const uint8_t* data = bytes.data();
+    const size_t size = bytes.size();
     l_int32 w = 0, h = 0, bps = 0, spp = 0, res = 0, cmap = 0, fmt = 0;
     const bool header = is_tiff(format)
                             ? readHeaderMemTiff(data, size, index, &w, &h, &bps, &spp, &res, &cmap, &fmt) == 0

@@ -46,12 +46,15 @@ private:
 };
 
 struct ImageSurvey {
-    int32_t format = 0;  // Leptonica's IFF_* code
-    int32_t pages = 0;   // >= 1
+    int32_t format = 0;      // Leptonica's IFF_* code
+    int32_t pages = 0;       // readable pages, >= 1
+    bool truncated = false;  // a TIFF whose chain of pages breaks off after `pages` pages
 };
 
-// survey_image: the format of the bytes and how many pages they hold (several only for TIFF).
-// Returns false with *reason when the bytes are not an image Leptonica reads.
+// survey_image: the format of the bytes and how many pages they hold (several only for TIFF; libtiff
+// walks the chain of page directories and tells whether it ends properly, so that a truncated
+// multi-page file does not pass for a shorter one).  Returns false with *reason when the bytes are
+// not an image Leptonica reads.
 bool survey_image(const uint8_t* data, size_t size, ImageSurvey* survey, std::string* reason);
 
 struct LoadedPage {

@@ -7,9 +7,12 @@ namespace blockseg::host {
 
 namespace {
 
-thread_local std::string t_last_message;
+thread_local std::string t_first_message;
 
+// keep_message: keeps the first message since the last take: it names the cause, the later ones
+// only the callers that gave up.
 void keep_message(const char* message) {
+    if (!t_first_message.empty()) return;
     std::string text = message == nullptr ? "" : message;
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     // "Error in pixReadMemPng: internal png error" -> "internal png error"
@@ -17,7 +20,7 @@ void keep_message(const char* message) {
         const size_t colon = text.find(": ");
         if (colon != std::string::npos) text.erase(0, colon + 2);
     }
-    t_last_message = std::move(text);
+    t_first_message = std::move(text);
 }
 
 }  // namespace
@@ -31,8 +34,8 @@ void install_leptonica_messages() {
 }
 
 std::string take_leptonica_message() {
-    std::string message = std::move(t_last_message);
-    t_last_message.clear();
+    std::string message = std::move(t_first_message);
+    t_first_message.clear();
     return message;
 }
 

@@ -3,7 +3,7 @@
 //   PixPtr                    a PIX that is destroyed with its owner
 //   LeptonicaString           a string allocated by Leptonica, freed with its owner
 //   install_leptonica_messages()   route Leptonica's messages to a per-thread buffer (call once)
-//   take_leptonica_message()       the calling thread's last Leptonica message, and forget it
+//   take_leptonica_message()       the calling thread's first Leptonica message since the last take
 //
 // Leptonica reports its errors as text on stderr; the host keeps them per thread instead so that a
 // failure can be described in the host's own one-line message.
@@ -30,8 +30,8 @@ using LeptonicaString = std::unique_ptr<char, LeptonicaFree>;
 // instead of printing them, and silences its informational messages.  Safe to call more than once.
 void install_leptonica_messages();
 
-// take_leptonica_message: the last error Leptonica reported on this thread without its "Error in
-// function:" prefix and trailing newline, or "" when there is none; clears it.
+// take_leptonica_message: the first error Leptonica reported on this thread since the last call,
+// without its "Error in function:" prefix and trailing newline, or "" when there is none; clears it.
 std::string take_leptonica_message();
 
 }  // namespace blockseg::host
