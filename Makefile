@@ -27,7 +27,7 @@ endif
 
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := g++ cmake make pkg-config binutils googletest libgtest-dev libbenchmark-dev \
-            libleptonica-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libxml2-utils \
+            libleptonica-dev libtiff-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libxml2-utils \
             $(MULTILIB)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -86,15 +86,19 @@ else
 	cd $(M32_BUILD) && ctest --output-on-failure -j $(JOBS)
 endif
 
+# The benchmarks also compare with Tesseract, which only they need: its packages are installed here.
 bench: deps
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBLOCKSEG_BUILD_BENCH=ON $(CMAKE_ARGS)
-	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@if [ -x $(BENCH_BUILD)/bench/blockseg_bench ]; then \
-	  $(BENCH_BUILD)/bench/blockseg_bench; \
-	else \
-	  echo "make bench: no benchmark program was built ($(BENCH_BUILD)/bench/blockseg_bench)" >&2; \
-	  exit 1; \
+	@missing=""; for p in libtesseract-dev tesseract-ocr-eng; do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBLOCKSEG_BUILD_BENCH=ON \
+	  -DBLOCKSEG_BUILD_TESTS=OFF -DBLOCKSEG_BUILD_TOOL=OFF $(CMAKE_ARGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	$(BENCH_BUILD)/bench/blockseg_bench --report=bench/RESULTS.md
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(M32_BUILD) $(BENCH_BUILD) out
