@@ -68,7 +68,7 @@ constexpr double kMinSpeck = 0.004, kMaxSmallSpeck = 0.01, kMaxSpeck = 0.025;
 constexpr double kLargeSpeckShare = 0.3;
 constexpr double kMaxSpecks = 1e7;
 
-// Accepted ranges of the spec.
+// Accepted ranges of the page description.
 constexpr int32_t kMinDpi = 10, kMaxDpi = 2400;
 constexpr int32_t kMaxColumns = 4;
 constexpr double kMinPageInches = 1.0, kMaxPageInches = 100.0;
@@ -564,31 +564,31 @@ int32_t pixels(double inches, int32_t dpi) {
 
 }  // namespace
 
-PackedPage synth_page(const SynthSpec& spec_in) {
-    SynthSpec spec = spec_in;
-    spec.dpi = std::clamp(spec.dpi, kMinDpi, kMaxDpi);
-    spec.columns = std::clamp(spec.columns, 1, kMaxColumns);
-    spec.width_in = spec.width_in >= kMinPageInches ? std::min(spec.width_in, kMaxPageInches) : kMinPageInches;
-    spec.height_in =
-        spec.height_in >= kMinPageInches ? std::min(spec.height_in, kMaxPageInches) : kMinPageInches;
-    spec.pictures = std::max(spec.pictures, 0);
-    spec.drawings = std::max(spec.drawings, 0);
-    spec.rules = std::max(spec.rules, 0);
-    if (!(spec.speck_density >= 0)) spec.speck_density = 0;
+PackedPage synth_page(const SynthSpec& layout) {
+    SynthSpec s = layout;
+    s.dpi = std::clamp(s.dpi, kMinDpi, kMaxDpi);
+    s.columns = std::clamp(s.columns, 1, kMaxColumns);
+    s.width_in = s.width_in >= kMinPageInches ? std::min(s.width_in, kMaxPageInches) : kMinPageInches;
+    s.height_in =
+        s.height_in >= kMinPageInches ? std::min(s.height_in, kMaxPageInches) : kMinPageInches;
+    s.pictures = std::max(s.pictures, 0);
+    s.drawings = std::max(s.drawings, 0);
+    s.rules = std::max(s.rules, 0);
+    if (!(s.speck_density >= 0)) s.speck_density = 0;
     // Margins leave at least half an inch of text area each way.
-    const double max_margin = std::max(0.0, (std::min(spec.width_in, spec.height_in) - 0.5) / 2);
-    const double margin = std::clamp(spec.margin_in_tenths / 10.0, 0.0, max_margin);
+    const double max_margin = std::max(0.0, (std::min(s.width_in, s.height_in) - 0.5) / 2);
+    const double margin = std::clamp(s.margin_in_tenths / 10.0, 0.0, max_margin);
 
-    PackedPage page(pixels(spec.width_in, spec.dpi), pixels(spec.height_in, spec.dpi));
-    Canvas canvas(&page, spec.dpi);
-    Rng rng(spec.seed, kStreamLayout);
+    PackedPage page(pixels(s.width_in, s.dpi), pixels(s.height_in, s.dpi));
+    Canvas canvas(&page, s.dpi);
+    Rng rng(s.seed, kStreamLayout);
 
-    const double x0 = margin, x1 = spec.width_in - margin;
+    const double x0 = margin, x1 = s.width_in - margin;
     double y0 = margin;
-    const double y1 = spec.height_in - margin;
-    int32_t rules_left = spec.rules;
+    const double y1 = s.height_in - margin;
+    int32_t rules_left = s.rules;
 
-    if (spec.title) {
+    if (s.title) {
         const Font tf = body_font(kTitleScale);
         double used = 0;
         const std::vector<Word> words = title_words(rng, tf, x1 - x0, &used);
@@ -607,23 +607,23 @@ PackedPage synth_page(const SynthSpec& spec_in) {
     }
 
     const double col_width =
-        ((x1 - x0) - kGutter * (spec.columns - 1)) / spec.columns;
+        ((x1 - x0) - kGutter * (s.columns - 1)) / s.columns;
     std::vector<Column> cols;
-    for (int32_t k = 0; k < spec.columns; ++k) {
+    for (int32_t k = 0; k < s.columns; ++k) {
         const double l = x0 + k * (col_width + kGutter);
         cols.push_back(Column{l, l + col_width});
     }
-    for (int32_t g = 0; g + 1 < spec.columns && rules_left > 0; ++g, --rules_left) {
+    for (int32_t g = 0; g + 1 < s.columns && rules_left > 0; ++g, --rules_left) {
         const double rx = cols[size_t(g)].right + (kGutter - kRuleThickness) / 2;
         canvas.rect(rx, y0, rx + kRuleThickness, y1);
     }
 
     const std::vector<Item> items =
-        place_items(rng, cols, y0, y1, spec.pictures, spec.drawings, rules_left);
-    for (const Item& it : items) draw_item(canvas, it, cols[size_t(it.column)], spec.columns, spec.seed);
+        place_items(rng, cols, y0, y1, s.pictures, s.drawings, rules_left);
+    for (const Item& it : items) draw_item(canvas, it, cols[size_t(it.column)], s.columns, s.seed);
 
     // Text fills every column between its items.
-    for (int32_t k = 0; k < spec.columns; ++k) {
+    for (int32_t k = 0; k < s.columns; ++k) {
         std::vector<std::pair<double, double>> taken;
         for (const Item& it : items)
             if (it.column == k) taken.emplace_back(it.top - kItemPad, it.bottom + kItemPad);
@@ -633,7 +633,7 @@ PackedPage synth_page(const SynthSpec& spec_in) {
         for (const auto& [a, b] : taken) {
             if (a > top) {
                 const Column& col = cols[size_t(k)];
-                if (spec.vertical_text)
+                if (s.vertical_text)
                     fill_vertical_text(canvas, rng, col.left, top, col.right, a);
                 else
                     fill_text(canvas, rng, col.left, top, col.right, a);
@@ -642,14 +642,14 @@ PackedPage synth_page(const SynthSpec& spec_in) {
         }
     }
 
-    if (spec.speck_density > 0) {
-        Rng specks(spec.seed, kStreamSpecks);
-        const double n = std::min(kMaxSpecks, std::round(spec.speck_density * spec.width_in * spec.height_in));
+    if (s.speck_density > 0) {
+        Rng specks(s.seed, kStreamSpecks);
+        const double n = std::min(kMaxSpecks, std::round(s.speck_density * s.width_in * s.height_in));
         for (int64_t i = 0; i < int64_t(n); ++i) {
-            const double x = specks.range(0, spec.width_in), y = specks.range(0, spec.height_in);
-            const double s = specks.chance(kLargeSpeckShare) ? specks.range(kMaxSmallSpeck, kMaxSpeck)
-                                                             : specks.range(kMinSpeck, kMaxSmallSpeck);
-            canvas.rect(x, y, x + s, y + s);
+            const double x = specks.range(0, s.width_in), y = specks.range(0, s.height_in);
+            const double size = specks.chance(kLargeSpeckShare) ? specks.range(kMaxSmallSpeck, kMaxSpeck)
+                                                                : specks.range(kMinSpeck, kMaxSmallSpeck);
+            canvas.rect(x, y, x + size, y + size);
         }
     }
     return page;

@@ -5,8 +5,8 @@
 //   write_pbm()          writes a packed page as a binary PBM (P4) file, for looking at a page
 //
 // Every page is laid out in inches with a private pseudo-random generator (splitmix64), then drawn at
-// the requested resolution: the same spec at 150, 300 or 600 dpi gives the same page, and the same
-// spec gives the same bits on every platform and standard library.
+// the requested resolution: the same description at 150, 300 or 600 dpi gives the same page, and
+// the same description gives the same bits on every platform and standard library.
 #pragma once
 
 #include <cstdint>
@@ -31,15 +31,15 @@ struct SynthSpec {
     uint32_t seed = 1;
 };
 
-// synth_page: draws the page described by spec.  Text fills every column from top to bottom around
+// synth_page: draws the page described by layout.  Text fills every column from top to bottom around
 // the pictures, drawings and rules, which are placed in the columns where they fit (an item that
 // finds no room after a few tries is left out).  The first rule goes under the title (when there is
-// one), the next ones into the gutters between columns, the rest across single columns.  Specks are drawn last,
-// from their own random stream, so a noisy page is the clean page with specks added.
+// one), the next ones into the gutters between columns, the rest across single columns.  Specks are
+// drawn last, from their own random stream, so a noisy page is the clean page with specks added.
 // Out-of-range values are brought into range: dpi to 10..2400, columns to 1..4, sizes to at least
 // one and at most 100 inches, margins to leave half an inch of text area, counts and densities to
 // at least 0.
-PackedPage synth_page(const SynthSpec& spec);
+PackedPage synth_page(const SynthSpec& layout);
 
 // The most blocks synth_block_grid places.
 inline constexpr int32_t kMaxGridBlocks = 10000;
