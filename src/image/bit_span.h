@@ -2,6 +2,7 @@
 // first), a 64-bit word at a time.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -43,6 +44,40 @@ inline int span_reaches(const uint8_t* line, int32_t from, int32_t end, int32_t 
         p += 8;
         skip = 0;
     }
+}
+
+// add_span_runs: adds 1 to hist[k] for every run of k consecutive ink pixels within pixels from to
+// end - 1 of line; a run that reaches end ends there.  Runs are found a word at a time by counting
+// leading ones and zeros.  The same padding as for span_reaches must follow the line.
+inline void add_span_runs(const uint8_t* line, int32_t from, int32_t end, int32_t* hist) {
+    if (from >= end) return;
+    const uint8_t* p = line + (from >> 3);
+    int32_t pos = from & 7;                 // next pixel of the current word, 0 = its first
+    int32_t remaining = end - (from & ~7);  // pixels from the current word's start to the end
+    int32_t run = 0;                        // ink pixels of the run still open
+    for (;;) {
+        const int32_t limit = remaining < 64 ? remaining : 64;
+        const uint64_t w = load_msb_first(p);
+        while (pos < limit) {
+            const uint64_t v = w << pos;
+            if (v >> 63) {
+                const int32_t ones = std::min(std::countl_one(v), limit - pos);
+                run += ones;
+                pos += ones;
+            } else {
+                if (run > 0) {
+                    ++hist[run];
+                    run = 0;
+                }
+                pos += std::min(std::countl_zero(v), limit - pos);
+            }
+        }
+        remaining -= 64;
+        if (remaining <= 0) break;
+        p += 8;
+        pos = 0;
+    }
+    if (run > 0) ++hist[run];
 }
 
 }  // namespace blockseg

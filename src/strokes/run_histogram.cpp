@@ -1,6 +1,8 @@
 // run_histogram.cpp - run-length histograms and the fine-stroke test.
 #include "strokes/run_histogram.h"
 
+#include "image/bit_span.h"
+#include "image/column_image.h"
 #include "image/working_image.h"
 #include "platform/platform.h"
 
@@ -51,30 +53,23 @@ bool share_passes(const RunStats& s) {
 
 void row_run_histogram(int32_t* hist, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     if (top + kInnerMargin >= bottom - kInnerMargin) return;
-    for (int32_t y = top + kInnerMargin; y < bottom - kInnerMargin; ++y) {
-        const uint8_t* row = g_work.work_rows[y];
-        int32_t run = 0;
-        for (int32_t x = left + kInnerMargin; x < right - kInnerMargin; ++x) {
-            if (row[x >> 3] & kPixelMask[x & 7]) {
-                ++run;
-            } else if (run > 0) {
-                ++hist[run];
-                run = 0;
-            }
-        }
-        if (run > 0) ++hist[run];
-    }
+    for (int32_t y = top + kInnerMargin; y < bottom - kInnerMargin; ++y)
+        add_span_runs(g_work.work_rows[y], left + kInnerMargin, right - kInnerMargin, hist);
 }
 
 void column_run_histogram(int32_t* hist, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     if (left + kInnerMargin >= right - kInnerMargin) return;
-    uint8_t* const* rows = g_work.work_rows;
     for (int32_t x = left + kInnerMargin; x < right - kInnerMargin; ++x) {
+        if (const uint8_t* line = column_line(x)) {
+            add_span_runs(line, top + kInnerMargin, bottom - kInnerMargin, hist);
+            continue;
+        }
+        // No transposed copy: walk down the column.
         const int32_t byte = x >> 3;
         const uint8_t mask = kPixelMask[x & 7];
         int32_t run = 0;
         for (int32_t y = top + kInnerMargin; y < bottom - kInnerMargin; ++y) {
-            if (rows[y][byte] & mask) {
+            if (g_work.work_rows[y][byte] & mask) {
                 ++run;
             } else if (run > 0) {
                 ++hist[run];

@@ -2,6 +2,7 @@
 // resampling give exactly what the plain pixel-by-pixel walks give, on thousands of random cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "image/column_image.h"
 #include "image/row_resampler.h"
 #include "image/working_image.h"
+#include "strokes/run_histogram.h"
 #include "support/fixture.h"
 
 namespace blockseg::testing {
@@ -72,6 +74,49 @@ TEST(FastPaths, ProbesAgreeWithPlainWalks) {
             const int32_t n = rnd.below(6), x = rnd.below(width);
             const int32_t y_from = rnd.below(height + 1), y_end = rnd.below(height + 1);
             ASSERT_EQ(column_has_ink(x, y_from, y_end, n), plain_column_has_ink(x, y_from, y_end, n));
+        }
+    }
+}
+
+// The plain run histogram of the inner rectangle, one pixel at a time along rows or columns.
+std::vector<int32_t> plain_runs(bool along_rows, int32_t left, int32_t top, int32_t right,
+                                int32_t bottom) {
+    std::vector<int32_t> hist(size_t(std::max(right - left, bottom - top)) + 1, 0);
+    const int32_t lines_from = along_rows ? top + 12 : left + 12, lines_end = along_rows ? bottom - 12 : right - 12;
+    const int32_t from = along_rows ? left + 12 : top + 12, end = along_rows ? right - 12 : bottom - 12;
+    for (int32_t line = lines_from; line < lines_end; ++line) {
+        int32_t run = 0;
+        for (int32_t i = from; i < end; ++i) {
+            if (along_rows ? pixel_is_ink(i, line) : pixel_is_ink(line, i)) {
+                ++run;
+            } else if (run > 0) {
+                ++hist[size_t(run)];
+                run = 0;
+            }
+        }
+        if (run > 0) ++hist[size_t(run)];
+    }
+    return hist;
+}
+
+TEST(FastPaths, RunHistogramsAgreeWithPlainWalks) {
+    Random rnd{2024};
+    for (int32_t image = 0; image < 80; ++image) {
+        const int32_t width = 8 * (4 + rnd.below(30)), height = 26 + rnd.below(200);
+        random_image(rnd, width, height);
+        for (const bool transposed : {true, false}) {
+            if (transposed) ASSERT_EQ(build_column_image(), 1);
+            else drop_column_image();
+            for (int32_t b = 0; b < 10; ++b) {
+                const int32_t left = rnd.below(width / 2), top = rnd.below(height / 2);
+                const int32_t right = left + rnd.below(width - left), bottom = top + rnd.below(height - top);
+                const size_t entries = size_t(std::max(right - left, bottom - top)) + 1;
+                std::vector<int32_t> rows(entries, 0), columns(entries, 0);
+                row_run_histogram(rows.data(), left, top, right, bottom);
+                column_run_histogram(columns.data(), left, top, right, bottom);
+                ASSERT_EQ(rows, plain_runs(true, left, top, right, bottom));
+                ASSERT_EQ(columns, plain_runs(false, left, top, right, bottom));
+            }
         }
     }
 }
