@@ -3,7 +3,10 @@
 // that leaves only complete outputs behind.
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -128,6 +131,38 @@ TEST_F(Batch, OverlayShowsThePageWithBlocksInTheColoursOfTheirTypes) {
         EXPECT_EQ(std::tie(red, green, blue), std::make_tuple(l_int32(info.red), l_int32(info.green), l_int32(info.blue)))
             << b.dump();
     }
+}
+
+// on_terminal: runs the command with a terminal as its standard error; returns what it wrote there.
+std::string on_terminal(const std::vector<std::string>& args) {
+    std::vector<std::string> strings = {BLOCKSEG_CLI};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        execv(BLOCKSEG_CLI, argv.data());
+        _exit(127);
+    }
+    std::string seen;
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) seen.append(buffer, size_t(n));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+    return seen;
+}
+
+TEST_F(Batch, ProgressBarOnlyOnATerminalAndForSeveralPages) {
+    const std::string out = dir_.file("out") + "/";
+    const std::string bar = on_terminal({dir_.file("book.tif"), "-o", out});
+    EXPECT_NE(bar.find("] 3/3 pages"), std::string::npos) << bar;
+    EXPECT_EQ(on_terminal({dir_.file("book.tif"), "-o", out, "-q"}), "");
+    EXPECT_EQ(on_terminal({dir_.file("a.png"), "-o", out}), "");
+    EXPECT_EQ(run_blockseg({dir_.file("book.tif"), "-o", out}).err, "");  // not a terminal
 }
 
 TEST_F(Batch, InterruptedBatchLeavesOnlyCompleteOutputs) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,13 +39,12 @@ void text_line(PIX* pix, std::mt19937* rng, int32_t x0, int32_t x1, int32_t y, i
     }
 }
 
-std::string spawn_and_wait(pid_t pid, CommandResult* result) {
+void wait_for(pid_t pid, CommandResult* result) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status)) result->exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result->signal = WTERMSIG(status);
-    return "";
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ Running start_blockseg(const std::vector<std::string>& args, const std::string& 
 CommandResult finish_blockseg(const Running& running) {
     CommandResult result;
     if (running.pid < 0) return result;
-    spawn_and_wait(running.pid, &result);
+    wait_for(running.pid, &result);
     result.out = read_file(running.out_path);
     result.err = read_file(running.err_path);
     return result;

@@ -6,8 +6,10 @@
 //
 // Leptonica's 1-bit convention (1 is black) is the library's (a set bit is ink), so 1-bit pages pass
 // bit for bit; only a colormap can turn it round.  Grey and colour pages are thresholded with
-// Sauvola's method, which follows uneven paper and leaves blank paper blank; a grey page that holds
-// just two levels (a bilevel scan saved as grey) is split between them exactly instead.
+// Sauvola's method, which follows uneven paper and leaves blank paper blank (a global or tiled Otsu
+// threshold turns blank paper into speckle where a tile holds no ink); its thresholds are computed
+// at half resolution and applied at full resolution.  A grey page that holds just two levels (a
+// bilevel scan saved as grey) is split between them exactly instead.
 #pragma once
 
 #include <cstdint>

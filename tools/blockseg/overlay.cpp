@@ -19,7 +19,9 @@ constexpr l_uint32 kLegendText = 0x20202000;
 constexpr l_float32 kTint = 0.18f;           // share of the type colour blended into a block
 constexpr int32_t kReferenceDpi = 300;       // sizes below are for a 300-dpi page and scale with it
 constexpr int32_t kLineWidthAt300 = 4;       // outline, pixels
-constexpr int32_t kFontSizeAt300 = 16;       // Leptonica bitmap font size (4 to 20, even)
+constexpr int32_t kFontSizeAt300 = 16;       // legend: Leptonica bitmap font size (4 to 20, even)
+constexpr int32_t kLabelFontSizeAt300 = 12;  // block numbers
+constexpr size_t kLabelsChecked = 16;        // a number tab is kept clear of the last this many
 constexpr int32_t kMinFontSize = 6, kMaxFontSize = 20;
 constexpr int32_t kPaddingAt300 = 12;        // space around labels and legend entries, pixels
 
@@ -57,14 +59,36 @@ void fill(PIX* pix, int32_t x, int32_t y, int32_t w, int32_t h, l_uint32 colour)
     boxDestroy(&box);
 }
 
-// draw_label: the number in white on a filled tab of `colour` at the inside top left of a block.
-void draw_label(PIX* pix, L_BMF* f, const std::string& text, int32_t x, int32_t y, l_uint32 colour,
-                int32_t pad) {
-    const int32_t w = text_width(f, text) + 2 * pad;
-    const int32_t h = f->lineheight + pad;
-    fill(pix, x, y, w, h, colour);
-    pixSetTextline(pix, f, text.c_str(), kLabelText, x + pad, y + pad / 2 + f->baselinetab[int('0')], nullptr,
-                   nullptr);
+struct LabelBox {
+    int32_t x, y, w, h;
+    bool overlaps(const LabelBox& o) const {
+        return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+    }
+};
+
+// place_label: a tab of w x h pixels for a block's number: left of the block's top left corner when
+// the page has room there (so that it hides none of the block), else just inside that corner; moved
+// down below the tabs placed just before it that it would cover.
+LabelBox place_label(const Rect& block, int32_t w, int32_t h, int32_t gap, const std::vector<LabelBox>& placed) {
+    LabelBox label{block.left - gap - w >= 0 ? block.left - gap - w : block.left, block.top, w, h};
+    const size_t first = placed.size() > kLabelsChecked ? placed.size() - kLabelsChecked : 0;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (size_t i = first; i < placed.size(); ++i) {
+            if (label.overlaps(placed[i])) {
+                label.y = placed[i].y + placed[i].h;
+                moved = true;
+            }
+        }
+    }
+    return label;
+}
+
+// draw_label: the number in white on a tab filled with the block's colour.
+void draw_label(PIX* pix, L_BMF* f, const std::string& text, const LabelBox& label, l_uint32 colour, int32_t pad) {
+    fill(pix, label.x, label.y, label.w, label.h, colour);
+    pixSetTextline(pix, f, text.c_str(), kLabelText, label.x + pad, label.y + pad / 2 + f->baselinetab[int('0')],
+                   nullptr, nullptr);
 }
 
 }  // namespace
@@ -74,9 +98,12 @@ PixPtr render_overlay(PIX* ink, const PageResult& page) {
     const auto scaled = [dpi](int32_t at300) { return std::max(1, at300 * dpi / kReferenceDpi); };
     const int32_t line = scaled(kLineWidthAt300);
     const int32_t pad = scaled(kPaddingAt300);
-    const int32_t size = std::clamp(scaled(kFontSizeAt300) / 2 * 2, kMinFontSize, kMaxFontSize);
-    L_BMF* f = font(size);
-    if (f == nullptr) return nullptr;
+    const auto font_size = [&scaled](int32_t at300) {
+        return std::clamp(scaled(at300) / 2 * 2, kMinFontSize, kMaxFontSize);
+    };
+    L_BMF* f = font(font_size(kFontSizeAt300));
+    L_BMF* label_font = font(font_size(kLabelFontSizeAt300));
+    if (f == nullptr || label_font == nullptr) return nullptr;
 
     PixPtr picture(pixConvert1To32(nullptr, ink, kWhite, kInkGrey));
     if (!picture) return nullptr;
@@ -87,7 +114,16 @@ PixPtr render_overlay(PIX* ink, const PageResult& page) {
         pixBlendInRect(picture.get(), box, rgb(info), kTint);
         pixRenderBoxArb(picture.get(), box, line, info.red, info.green, info.blue);
         boxDestroy(&box);
-        draw_label(picture.get(), f, std::to_string(block.order), r.left, r.top, rgb(info), pad);
+    }
+    // Numbers last, so that no outline crosses them.
+    std::vector<LabelBox> labels;
+    labels.reserve(page.blocks.size());
+    const int32_t label_pad = std::max(1, pad / 2);
+    for (const PageBlock& block : page.blocks) {
+        const std::string text = std::to_string(block.order);
+        const int32_t w = text_width(label_font, text) + 2 * label_pad;
+        labels.push_back(place_label(block.source, w, label_font->lineheight, line, labels));
+        draw_label(picture.get(), label_font, text, labels.back(), rgb(block_type_info(block.type)), label_pad);
     }
 
     // Legend in a band below the page (so that the page keeps its coordinates): the file and page on
