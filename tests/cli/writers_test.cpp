@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -243,6 +244,30 @@ TEST(Writers, JsonIsOneObjectPerPageAndJsonLinesForSeveral) {
     EXPECT_EQ(working["coords"], "working");
     EXPECT_EQ(working["blocks"][3]["right"], 71);
     EXPECT_FALSE(working["blocks"][3].contains("working"));
+}
+
+TEST(Writers, FileNamesOfAnyBytesGiveValidDocuments) {
+    // Latin-1 bytes and control characters: a file name may hold them, a UTF-8 document may not.
+    const std::string latin1 = "caf\xe9.tif", control = "tab\there\nline\x01.tif";
+    const std::string replacement = "\xEF\xBF\xBD";
+    for (const std::string& name : {latin1, control}) {
+        const std::vector<PageResult> page = {sample_page(name)};
+        const Json json = Json::parse(render(Format::json, page));
+        const std::string file = json["file"];
+        EXPECT_NE(file.find(name == latin1 ? "caf" + replacement + ".tif" : "\x01"), std::string::npos);
+        EXPECT_EQ(validate_xml(render(Format::page, page), "pagecontent-2019-07-15.xsd"), "") << name;
+        EXPECT_EQ(validate_xml(render(Format::alto, page), "alto-4-4.xsd"), "") << name;
+        parse_xml(render(Format::hocr, page));
+        const std::vector<PageResult> two = {sample_page(name, 1, 2), sample_page(name, 2, 2)};
+        const std::string tsv = render(Format::tsv, two);
+        EXPECT_EQ(tsv.find("\xe9"), std::string::npos);
+        std::istringstream lines(tsv);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 6) << line;
+    }
+    const pugi::xml_document doc = parse_xml(render(Format::page, {sample_page(control)}));
+    EXPECT_EQ(std::string(doc.child("PcGts").child("Page").attribute("imageFilename").value()),
+              "tab\there\nline" + replacement + ".tif");
 }
 
 TEST(Writers, NoPageNoDocument) {

@@ -27,12 +27,14 @@ struct WorkingGeometry {
 inline constexpr int64_t kWorkingDpi = 100;
 
 // working_geometry: W = 8 * ((width * 100 / dpi + 7) / 8) and H = height * W / width, the numbers the
-// library uses (in 64 bits, so without overflow).  width, height and dpi must be > 0; W or H is 0 when
+// library uses (in 64 bits).  width and height must be in 1 .. 2^31 - 1, dpi > 0; W or H is 0 when
 // the page is too small for its resolution.
 inline WorkingGeometry working_geometry(int64_t width, int64_t height, int64_t dpi) {
     const int64_t bytes = (width * kWorkingDpi / dpi + 7) / 8;
     const int64_t w = bytes * 8;
-    return WorkingGeometry{w, height * w / width};
+    // height * w / width, saturated where the product would not fit 64 bits (far beyond any limit).
+    const int64_t h = w != 0 && height > INT64_MAX / w ? INT64_MAX : height * w / width;
+    return WorkingGeometry{w, h};
 }
 
 }  // namespace blockseg::host

@@ -13,6 +13,7 @@
 
 #include "block_types.h"
 #include "concat.h"
+#include "valid_text.h"
 #include "writer.h"
 #include "xml_text.h"
 
@@ -62,14 +63,14 @@ public:
         for (const PageResult& page : pages_) files.insert(page.file);
         if (files.size() == 1)
             description.append_child("sourceImageInformation").append_child("fileName").text() =
-                pages_.front().file.c_str();
+                xml_text(pages_.front().file).c_str();
         for (size_t seq = 1; seq <= pages_.size(); ++seq) {
             const PageResult& page = pages_[seq - 1];
             pugi::xml_node processing = description.append_child("Processing");
             processing.append_attribute("ID") = concat("proc_p", seq).c_str();
             processing.append_child("processingDateTime").text() = settings_.timestamp.c_str();
             std::ostringstream step;
-            step << "segmentation of " << page.file << " page " << page.page << " of " << page.pages << " at "
+            step << "segmentation of " << xml_text(page.file) << " page " << page.page << " of " << page.pages << " at "
                  << page.dpi << " dpi (" << dpi_from_words(page.dpi_from) << "); coordinates in "
                  << (coords == Coords::working ? "working-image" : "source") << " pixels";
             if (page.deskew)

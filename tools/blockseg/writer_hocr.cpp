@@ -12,6 +12,7 @@
 
 #include "block_types.h"
 #include "concat.h"
+#include "valid_text.h"
 #include "writer.h"
 #include "xml_text.h"
 
@@ -60,7 +61,7 @@ public:
         html.append_attribute("xml:lang") = "en";
         html.append_attribute("lang") = "en";
         pugi::xml_node head = html.append_child("head");
-        head.append_child("title").text() = pages_.front().file.c_str();
+        head.append_child("title").text() = xml_text(pages_.front().file).c_str();
         const auto meta = [&head](const char* key, const char* name, const std::string& content) {
             pugi::xml_node m = head.append_child("meta");
             m.append_attribute(key) = name;
@@ -77,7 +78,7 @@ public:
             ++sequence;
             std::ostringstream title;
             const int32_t dpi = coords == Coords::working ? int32_t(kWorkingDpi) : page.dpi;
-            title << "image " << quoted(page.file) << "; "
+            title << "image " << quoted(xml_text(page.file)) << "; "
                   << bbox(0, 0, page_width(page, coords), page_height(page, coords)) << "; ppageno "
                   << page.page - 1 << "; scan_res " << dpi << ' ' << dpi;
             if (page.deskew && coords == Coords::source)

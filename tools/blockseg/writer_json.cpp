@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "block_types.h"
+#include "valid_text.h"
 #include "writer.h"
 
 namespace blockseg::host {
@@ -37,7 +38,7 @@ public:
 
     std::string add_page(const PageResult& page) override {
         Json out;
-        out["file"] = page.file;
+        out["file"] = utf8_text(page.file);
         out["page"] = page.page;
         out["pages"] = page.pages;
         out["width"] = page.width;
@@ -71,7 +72,7 @@ public:
         }
         out["blocks"] = std::move(blocks);
         const bool pretty = settings_.expected_pages == 1;
-        return out.dump(pretty ? kIndent : -1) + "\n";
+        return out.dump(pretty ? kIndent : -1, ' ', false, Json::error_handler_t::replace) + "\n";
     }
 
     std::string finish() override { return ""; }

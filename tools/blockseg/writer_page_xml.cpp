@@ -16,6 +16,7 @@
 #include "concat.h"
 #include "layout_api.h"
 #include "mapping.h"
+#include "valid_text.h"
 #include "writer.h"
 #include "xml_text.h"
 
@@ -80,7 +81,7 @@ public:
         item("processingStep", "coordinates", coords == Coords::working ? "working image" : "source image");
 
         pugi::xml_node p = root.append_child("Page");
-        p.append_attribute("imageFilename") = page.file.c_str();
+        p.append_attribute("imageFilename") = xml_text(page.file).c_str();
         p.append_attribute("imageWidth") = static_cast<long long>(page_width(page, coords));
         p.append_attribute("imageHeight") = static_cast<long long>(page_height(page, coords));
         const int32_t dpi = coords == Coords::working ? int32_t(kWorkingDpi) : page.dpi;

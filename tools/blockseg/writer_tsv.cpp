@@ -6,14 +6,16 @@
 // is exactly the library's table.
 #include <sstream>
 
+#include "valid_text.h"
 #include "writer.h"
 
 namespace blockseg::host {
 
 namespace {
 
-// A file name as one TSV field: tabs and line breaks become spaces.
-std::string field(std::string text) {
+// A file name as one TSV field of UTF-8 text: tabs and line breaks become spaces.
+std::string field(const std::string& name) {
+    std::string text = utf8_text(name);
     for (char& c : text)
         if (c == '\t' || c == '\n' || c == '\r') c = ' ';
     return text;
