@@ -1,41 +1,14 @@
-// input.cpp - reading input bytes and decoding pages with Leptonica's in-memory readers.
+// input.cpp - surveying images and decoding pages with Leptonica's in-memory readers.
 #include "input.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <tiffio.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <sstream>
+
+#include "tiff_pages.h"
 
 namespace blockseg::host {
 
 namespace {
-
-// Chunk in which pipes and standard input are read, bytes.
-constexpr size_t kReadChunk = size_t{1} << 16;
-
-bool read_all(int fd, std::vector<uint8_t>* bytes, std::string* reason) {
-    for (;;) {
-        const size_t used = bytes->size();
-        bytes->resize(used + kReadChunk);
-        const ssize_t got = ::read(fd, bytes->data() + used, kReadChunk);
-        if (got < 0) {
-            bytes->resize(used);
-            if (errno == EINTR) continue;
-            *reason = std::strerror(errno);
-            return false;
-        }
-        bytes->resize(used + size_t(got));
-        if (got == 0) return true;
-    }
-}
 
 bool is_tiff(int32_t format) {
     switch (format) {
@@ -55,62 +28,6 @@ bool is_readable(int32_t format) {
         default:
             return is_tiff(format);
     }
-}
-
-// Bytes in memory as a libtiff client stream.
-struct MemoryStream {
-    const uint8_t* data;
-    toff_t size;
-    toff_t pos;
-};
-
-tmsize_t stream_read(thandle_t handle, void* buffer, tmsize_t n) {
-    auto* s = static_cast<MemoryStream*>(handle);
-    const toff_t left = s->pos < s->size ? s->size - s->pos : 0;
-    const toff_t count = std::min<toff_t>(left, toff_t(n));
-    std::memcpy(buffer, s->data + s->pos, size_t(count));
-    s->pos += count;
-    return tmsize_t(count);
-}
-
-tmsize_t stream_write(thandle_t, void*, tmsize_t) { return 0; }
-
-toff_t stream_seek(thandle_t handle, toff_t offset, int whence) {
-    auto* s = static_cast<MemoryStream*>(handle);
-    const toff_t base = whence == SEEK_CUR ? s->pos : whence == SEEK_END ? s->size : 0;
-    s->pos = base + offset;
-    return s->pos;
-}
-
-int stream_close(thandle_t) { return 0; }
-
-toff_t stream_size(thandle_t handle) { return static_cast<MemoryStream*>(handle)->size; }
-
-// tiff_pages: the number of pages (directories) libtiff can read from a TIFF in memory, and whether
-// that chain of directories ends where the file says it ends.  False when the first directory
-// cannot be read.
-bool tiff_pages(const uint8_t* data, size_t size, int32_t* pages, bool* complete) {
-    static std::once_flag quiet;
-    std::call_once(quiet, [] {
-        TIFFSetErrorHandler(nullptr);
-        TIFFSetWarningHandler(nullptr);
-    });
-    MemoryStream stream{data, toff_t(size), 0};
-    TIFF* tif = TIFFClientOpen("input", "rm", &stream, stream_read, stream_write, stream_seek, stream_close,
-                               stream_size, nullptr, nullptr);
-    if (tif == nullptr) return false;
-    int32_t n = 1;
-    *complete = true;
-    while (!TIFFLastDirectory(tif)) {
-        if (!TIFFReadDirectory(tif)) {
-            *complete = false;  // the previous page names a next one that cannot be read
-            break;
-        }
-        ++n;
-    }
-    TIFFClose(tif);
-    *pages = n;
-    return true;
 }
 
 // Leptonica's readers want at least this many bytes (they look for a signature of 12).
@@ -144,65 +61,6 @@ std::string detail(const char* what) {
 }
 
 }  // namespace
-
-std::unique_ptr<InputBytes> InputBytes::open(const std::string& path, std::string* reason) {
-    std::unique_ptr<InputBytes> input(new InputBytes());
-    if (path == "-") {
-        if (!read_all(STDIN_FILENO, &input->owned_, reason)) return nullptr;
-    } else {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            *reason = std::strerror(errno);
-            return nullptr;
-        }
-        struct stat st {};
-        if (::fstat(fd, &st) != 0) {
-            *reason = std::strerror(errno);
-            ::close(fd);
-            return nullptr;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            *reason = "is a directory";
-            ::close(fd);
-            return nullptr;
-        }
-        if (S_ISREG(st.st_mode) && st.st_size > 0) {
-            void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            const int map_errno = errno;
-            ::close(fd);
-            if (map == MAP_FAILED) {
-                *reason = std::strerror(map_errno);
-                return nullptr;
-            }
-            input->data_ = static_cast<const uint8_t*>(map);
-            input->size_ = size_t(st.st_size);
-            input->mapped_ = true;
-            return input;
-        }
-        const bool ok = read_all(fd, &input->owned_, reason);
-        ::close(fd);
-        if (!ok) return nullptr;
-    }
-    if (input->owned_.empty()) {
-        *reason = "empty file";
-        return nullptr;
-    }
-    input->data_ = input->owned_.data();
-    input->size_ = input->owned_.size();
-    return input;
-}
-
-std::unique_ptr<InputBytes> InputBytes::from_bytes(std::vector<uint8_t> bytes) {
-    std::unique_ptr<InputBytes> input(new InputBytes());
-    input->owned_ = std::move(bytes);
-    input->data_ = input->owned_.data();
-    input->size_ = input->owned_.size();
-    return input;
-}
-
-InputBytes::~InputBytes() {
-    if (mapped_) ::munmap(const_cast<uint8_t*>(data_), size_);
-}
 
 bool survey_image(const uint8_t* data, size_t size, ImageSurvey* survey, std::string* reason) {
     take_leptonica_message();

@@ -5,7 +5,6 @@
 #include "batch.h"
 #include "interrupt.h"
 #include "options.h"
-#include "output_file.h"
 #include "pix_ptr.h"
 
 int main(int argc, char** argv) {
@@ -14,7 +13,6 @@ int main(int argc, char** argv) {
         install_leptonica_messages();
         const ParsedCommand command = parse_command_line(argc, argv);
         if (command.exit_code) return *command.exit_code;
-        remember_umask();
         install_interrupt_handlers();
         return run_batch(command.options);
     } catch (const std::exception& e) {

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +17,6 @@
 namespace blockseg::host {
 
 namespace {
-
-std::atomic<mode_t> g_umask{022};
 
 // Attempts at a unique temporary name before giving up.
 constexpr int kNameAttempts = 100;
@@ -42,12 +39,6 @@ std::string temp_name(const std::string& path) {
 std::string errno_text() { return std::strerror(errno); }
 
 }  // namespace
-
-void remember_umask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    g_umask = mask;
-}
 
 bool AtomicFile::open(const std::string& path, std::string* reason) {
     discard();
@@ -76,7 +67,7 @@ bool AtomicFile::open(const std::string& path, std::string* reason) {
     // No O_TMPFILE here: a hidden named temporary file instead.
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         temp_ = temp_name(path);
-        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666 & ~g_umask.load());
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) return true;
         if (errno != EEXIST) break;
     }

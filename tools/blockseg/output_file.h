@@ -1,6 +1,5 @@
 // output_file.h - output files that appear complete or not at all, and their names.
 //
-//   remember_umask()          read the process umask once, before any thread starts
 //   AtomicFile                write to an unnamed (or hidden) temporary file, rename it into place
 //   write_file_atomically()   the same for bytes at hand
 //   output_stem()             "scans/p12.tif" -> "p12", "-" -> "stdin"
@@ -8,8 +7,9 @@
 //
 // A temporary file is created in the target's directory (with O_TMPFILE where the file system has
 // it, so that an interrupted run leaves nothing behind) and renamed over the target only when every
-// byte has been written, so readers never see a half-written output.  A target that exists and is
-// not a regular file (/dev/stdout, /dev/full, a pipe) is written directly.
+// byte has been written, so readers never see a half-written output.  Its mode is 0666 less the
+// umask, as for any new file.  A target that exists and is not a regular file (/dev/stdout,
+// /dev/full, a pipe) is written directly.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +17,6 @@
 #include <string_view>
 
 namespace blockseg::host {
-
-// remember_umask: call once at start-up, while the process has one thread.
-void remember_umask();
 
 class AtomicFile {
 public:

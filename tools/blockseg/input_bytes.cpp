@@ -1,0 +1,96 @@
+// input_bytes.cpp - the bytes of an input: a mapped file, or a pipe or standard input read whole.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "input.h"
+
+namespace blockseg::host {
+
+namespace {
+
+// Chunk in which pipes and standard input are read, bytes.
+constexpr size_t kReadChunk = size_t{1} << 16;
+
+bool read_all(int fd, std::vector<uint8_t>* bytes, std::string* reason) {
+    for (;;) {
+        const size_t used = bytes->size();
+        bytes->resize(used + kReadChunk);
+        const ssize_t got = ::read(fd, bytes->data() + used, kReadChunk);
+        if (got < 0) {
+            bytes->resize(used);
+            if (errno == EINTR) continue;
+            *reason = std::strerror(errno);
+            return false;
+        }
+        bytes->resize(used + size_t(got));
+        if (got == 0) return true;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<InputBytes> InputBytes::open(const std::string& path, std::string* reason) {
+    std::unique_ptr<InputBytes> input(new InputBytes());
+    if (path == "-") {
+        if (!read_all(STDIN_FILENO, &input->owned_, reason)) return nullptr;
+    } else {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            *reason = std::strerror(errno);
+            return nullptr;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            *reason = std::strerror(errno);
+            ::close(fd);
+            return nullptr;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            *reason = "is a directory";
+            ::close(fd);
+            return nullptr;
+        }
+        if (S_ISREG(st.st_mode) && st.st_size > 0) {
+            void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            const int map_errno = errno;
+            ::close(fd);
+            if (map == MAP_FAILED) {
+                *reason = std::strerror(map_errno);
+                return nullptr;
+            }
+            input->data_ = static_cast<const uint8_t*>(map);
+            input->size_ = size_t(st.st_size);
+            input->mapped_ = true;
+            return input;
+        }
+        const bool ok = read_all(fd, &input->owned_, reason);
+        ::close(fd);
+        if (!ok) return nullptr;
+    }
+    if (input->owned_.empty()) {
+        *reason = "empty file";
+        return nullptr;
+    }
+    input->data_ = input->owned_.data();
+    input->size_ = input->owned_.size();
+    return input;
+}
+
+std::unique_ptr<InputBytes> InputBytes::from_bytes(std::vector<uint8_t> bytes) {
+    std::unique_ptr<InputBytes> input(new InputBytes());
+    input->owned_ = std::move(bytes);
+    input->data_ = input->owned_.data();
+    input->size_ = input->owned_.size();
+    return input;
+}
+
+InputBytes::~InputBytes() {
+    if (mapped_) ::munmap(const_cast<uint8_t*>(data_), size_);
+}
+
+}  // namespace blockseg::host
