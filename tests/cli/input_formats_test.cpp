@@ -99,25 +99,29 @@ TEST_F(InputFormats, PalettesListingBlackFirstKeepInkAsInk) {
 }
 
 TEST_F(InputFormats, GreyAndColourPagesAreBinarised) {
-    // Two grey levels: split exactly.  A JPEG of the page on uneven grey paper, and a colour WebP:
-    // Sauvola's threshold finds the same blocks.
+    // Two grey levels: split exactly.  The page on uneven grey paper as JPEG and PGM, and in colour
+    // as WebP and PPM: Sauvola's threshold finds the same blocks.
     PixPtr two_levels(pixConvert1To8(nullptr, page_, 255, 0));
     write_image(two_levels.get(), dir_.file("grey.png"), IFF_PNG, kDpi);
     EXPECT_EQ(working_blocks({dir_.file("grey.png")}), *expected_);
 
     PixPtr paper(pixConvert1To8(nullptr, page_, 0, 40));  // ink 40 on paper that darkens to the right
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x) {
-            l_uint32 v = 0;
-            pixGetPixel(paper.get(), x, y, &v);
-            if (v == 0) pixSetPixel(paper.get(), x, y, l_uint32(235 - 60 * x / kWidth));
-        }
+    for (int32_t y = 0; y < kHeight; ++y) {
+        l_uint32* row = pixGetData(paper.get()) + y * pixGetWpl(paper.get());
+        for (int32_t x = 0; x < kWidth; ++x)
+            if (GET_DATA_BYTE(row, x) == 0) SET_DATA_BYTE(row, x, l_uint8(235 - 60 * x / kWidth));
+    }
     write_image(paper.get(), dir_.file("grey.jpg"), IFF_JFIF_JPEG, kDpi);
     EXPECT_EQ(working_blocks({dir_.file("grey.jpg")}), *expected_);
+
+    write_image(paper.get(), dir_.file("grey.pgm"), IFF_PNM, 0);
+    EXPECT_EQ(working_blocks({dir_.file("grey.pgm"), "--dpi", "300"}), *expected_);
 
     PixPtr colour(pixConvertTo32(paper.get()));
     write_image(colour.get(), dir_.file("colour.webp"), IFF_WEBP, 0);
     EXPECT_EQ(working_blocks({dir_.file("colour.webp"), "--dpi", "300"}), *expected_);
+    write_image(colour.get(), dir_.file("colour.ppm"), IFF_PNM, 0);
+    EXPECT_EQ(working_blocks({dir_.file("colour.ppm"), "--dpi", "300"}), *expected_);
 }
 
 TEST_F(InputFormats, EveryPageOfAMultiPageTiffIsSegmented) {
