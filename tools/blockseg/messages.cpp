@@ -65,9 +65,17 @@ void line(State& s, const std::string& text) {
     if (s.bar_shown) put(s.fd, s.bar_text);
 }
 
+// printable: a file name for a terminal line: control characters (which could also move the
+// cursor or recolour the terminal) become '?'.
+std::string printable(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return text;
+}
+
 std::string located(const std::string& file, int32_t page, const std::string& reason) {
     std::ostringstream out;
-    out << "blockseg: " << display_name(file) << ": ";
+    out << "blockseg: " << printable(display_name(file)) << ": ";
     if (page > 0) out << "page " << page << ": ";
     out << reason;
     return out.str();
@@ -100,6 +108,10 @@ void Messages::enable_progress(int64_t total_pages) {
     std::lock_guard lock(s.mutex);
     s.total = total_pages;
     s.bar = !s.quiet && total_pages > 1 && ::isatty(s.fd) == 1;
+    if (!s.bar && s.bar_shown) {
+        put(s.fd, "\r\033[K");
+        s.bar_shown = false;
+    }
 }
 
 void Messages::stop() {

@@ -2,7 +2,8 @@
 //
 //   Messages::start()         take over standard error (see below), set quietness and progress bar
 //   Messages::stop()          give standard error back
-//   report_error()            "blockseg: FILE: page N: reason", always shown
+//   report_error()            "blockseg: FILE: page N: reason", always shown (control characters
+//                             of FILE shown as '?')
 //   report_warning()          the same, not shown with --quiet
 //   report_problem()          "blockseg: text", always shown
 //   report_note()             "blockseg: text", not shown with --quiet

@@ -14,7 +14,7 @@
 #include "concat.h"
 #include "valid_text.h"
 #include "writer.h"
-#include "xml_text.h"
+#include "xml_output.h"
 
 namespace blockseg::host {
 

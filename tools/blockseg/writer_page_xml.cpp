@@ -18,7 +18,7 @@
 #include "mapping.h"
 #include "valid_text.h"
 #include "writer.h"
-#include "xml_text.h"
+#include "xml_output.h"
 
 namespace blockseg::host {
 

@@ -1,5 +1,5 @@
-// xml_text.cpp - serialisation helpers of the XML writers.
-#include "xml_text.h"
+// xml_output.cpp - serialisation helpers of the XML writers.
+#include "xml_output.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-// xml_text.h - small helpers the XML writers share.
+// xml_output.h - small helpers the XML writers share.
 //
 //   xml_document_text()       serialise a pugixml document with an XML declaration
 //   format_number()           a float attribute value without locale or needless digits
