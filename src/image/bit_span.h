@@ -9,9 +9,9 @@
 
 namespace blockseg {
 
-// Bytes of readable storage that must follow the last byte of any packed line probed here: a probe
-// loads whole 64-bit words and masks off what lies beyond its stretch.
-inline constexpr int32_t kLinePadding = 8;
+// Bytes of readable storage that must follow the last byte of any packed line read here: probes load
+// whole 64-bit words and the transposition 16-byte vectors, and mask off what lies beyond.
+inline constexpr int32_t kLinePadding = 16;
 
 // load_msb_first: the 8 bytes at p as one word whose most significant bit is the first pixel.
 inline uint64_t load_msb_first(const uint8_t* p) {

@@ -1,9 +1,14 @@
-// column_image.cpp - building the transposed copy of the working image, 8 x 8 pixels at a time.
+// column_image.cpp - building the transposed copy of the working image: 16 x 128 pixels at a time
+// with vector byte shuffles where the processor has SSE2 (every x86-64), else 8 x 8 at a time.
 #include "image/column_image.h"
 
 #include "image/bit_span.h"
 #include "image/working_image.h"
 #include "platform/platform.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace blockseg {
 
@@ -23,25 +28,10 @@ uint64_t transpose8(uint64_t x) {
     return x;
 }
 
-}  // namespace
-
-void drop_column_image() {
-    global_free(g_columns.bits);
-    g_columns = ColumnImage{};
-}
-
-int build_column_image() {
-    drop_column_image();
-    const int32_t w = g_work.work_width, h = g_work.work_height;
-    if (w <= 0 || h <= 0 || g_work.work_rows == nullptr) return 0;
-    const int32_t bytes_per_line = ((h + 63) / 64) * 8;
-    auto* bits = static_cast<uint8_t*>(
-        global_alloc(size_t(bytes_per_line) * size_t(w) + size_t(kLinePadding)));
-    if (bits == nullptr) return 0;
-    const int32_t bytes_per_row = g_work.work_bytes_per_row;
-    // Strips of 8 rows, 8 bytes (64 columns) at a time: a white stretch of a strip, the common case,
-    // costs eight loads.  The rows are padded, so a load may run past a row's end; what it reads
-    // there is masked off.
+// transpose_by_blocks: writes into bits (lines of bytes_per_line bytes, cleared) the transpose of the
+// working image, 8 rows and 64 columns at a time.  A white stretch of a strip costs eight loads.
+void transpose_by_blocks(uint8_t* bits, int32_t bytes_per_line) {
+    const int32_t h = g_work.work_height, bytes_per_row = g_work.work_bytes_per_row;
     for (int32_t y0 = 0; y0 < h; y0 += 8) {
         const int32_t rows = h - y0 < 8 ? h - y0 : 8;
         for (int32_t b0 = 0; b0 < bytes_per_row; b0 += 8) {
@@ -53,7 +43,7 @@ int build_column_image() {
                 words[r] = load_msb_first(g_work.work_rows[y0 + r] + b0) & keep;
                 any |= words[r];
             }
-            if (any == 0) continue;  // the storage starts cleared
+            if (any == 0) continue;
             for (int32_t k = 0; k < bytes; ++k) {
                 uint64_t block = 0;
                 for (int32_t r = 0; r < 8; ++r) block |= ((words[r] >> (56 - 8 * k)) & 0xFF) << (56 - 8 * r);
@@ -65,8 +55,102 @@ int build_column_image() {
             }
         }
     }
+}
+
+#if defined(__SSE2__)
+// transpose_by_vectors: the same, 16 rows and 16 bytes (128 columns) at a time.  The 16 x 16 bytes
+// are transposed by four rounds of unpacking, so that vector k holds byte k of the 16 rows; the
+// rows are taken bottom first, so that a byte mask of the top bits of vector k is column 8k of the
+// 16 rows with the top row in the highest bit, which is the order of a column line.
+void transpose_by_vectors(uint8_t* bits, int32_t bytes_per_line) {
+    const int32_t h = g_work.work_height, bytes_per_row = g_work.work_bytes_per_row;
+    for (int32_t y0 = 0; y0 < h; y0 += 16) {
+        __m128i a[16];
+        __m128i any = _mm_setzero_si128();
+        for (int32_t b0 = 0; b0 < bytes_per_row; b0 += 16) {
+            any = _mm_setzero_si128();
+            for (int32_t i = 0; i < 16; ++i) {
+                const int32_t y = y0 + 15 - i;
+                a[i] = y < h ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(g_work.work_rows[y] + b0))
+                             : _mm_setzero_si128();
+                any = _mm_or_si128(any, a[i]);
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF) continue;
+            __m128i b[16], c[16];
+            for (int32_t j = 0; j < 8; ++j) {  // pairs of rows, byte by byte
+                b[j] = _mm_unpacklo_epi8(a[2 * j], a[2 * j + 1]);
+                b[j + 8] = _mm_unpackhi_epi8(a[2 * j], a[2 * j + 1]);
+            }
+            for (int32_t half = 0; half < 16; half += 8)  // quads of rows
+                for (int32_t j = 0; j < 4; ++j) {
+                    c[half + j] = _mm_unpacklo_epi16(b[half + 2 * j], b[half + 2 * j + 1]);
+                    c[half + j + 4] = _mm_unpackhi_epi16(b[half + 2 * j], b[half + 2 * j + 1]);
+                }
+            for (int32_t q = 0; q < 16; q += 4)  // eights of rows
+                for (int32_t j = 0; j < 2; ++j) {
+                    b[q + j] = _mm_unpacklo_epi32(c[q + 2 * j], c[q + 2 * j + 1]);
+                    b[q + j + 2] = _mm_unpackhi_epi32(c[q + 2 * j], c[q + 2 * j + 1]);
+                }
+            // b[q + j] for q = 0, 4, 8, 12 now holds, as two 64-bit halves, byte columns q and q + 1
+            // (j = 0, 1) or q + 2 and q + 3 (j = 2, 3), of rows 0-7 (even j) or 8-15 (odd j).
+            for (int32_t q = 0; q < 16; q += 4) {
+                for (int32_t j = 0; j < 2; ++j) {
+                    const __m128i rows_lo = b[q + 2 * j], rows_hi = b[q + 2 * j + 1];
+                    const __m128i pair[2] = {_mm_unpacklo_epi64(rows_lo, rows_hi),
+                                             _mm_unpackhi_epi64(rows_lo, rows_hi)};
+                    for (int32_t e = 0; e < 2; ++e) {
+                        const int32_t k = q + 2 * j + e;  // the byte column this vector holds
+                        if (b0 + k >= bytes_per_row) continue;
+                        __m128i v = pair[e];
+                        uint8_t* line = bits + int64_t{b0 + k} * 8 * bytes_per_line + (y0 >> 3);
+                        for (int32_t bit = 0; bit < 8; ++bit, v = _mm_add_epi8(v, v)) {
+                            const uint32_t m = uint32_t(_mm_movemask_epi8(v));
+                            if (m == 0) continue;
+                            uint8_t* out = line + int64_t{bit} * bytes_per_line;
+                            out[0] = uint8_t(m >> 8);
+                            out[1] = uint8_t(m);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+#endif
+
+}  // namespace
+
+void drop_column_image() {
+    global_free(g_columns.bits);
+    g_columns = ColumnImage{};
+}
+
+namespace {
+
+// build_with: obtains cleared storage for the column image and fills it with transpose.
+int build_with(void (*transpose)(uint8_t*, int32_t)) {
+    drop_column_image();
+    const int32_t w = g_work.work_width, h = g_work.work_height;
+    if (w <= 0 || h <= 0 || g_work.work_rows == nullptr) return 0;
+    const int32_t bytes_per_line = ((h + 63) / 64) * 8;
+    auto* bits = static_cast<uint8_t*>(
+        global_alloc(size_t(bytes_per_line) * size_t(w) + size_t(kLinePadding)));
+    if (bits == nullptr) return 0;
+    transpose(bits, bytes_per_line);
     g_columns = ColumnImage{bytes_per_line, w, bits, 1};
     return 1;
 }
+
+}  // namespace
+
+int build_column_image() {
+#if defined(__SSE2__)
+    return build_with(transpose_by_vectors);
+#else
+    return build_with(transpose_by_blocks);
+#endif
+}
+
+int build_column_image_portable() { return build_with(transpose_by_blocks); }
 
 }  // namespace blockseg

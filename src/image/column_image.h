@@ -27,6 +27,10 @@ BLOCKSEG_MODULE_STATE ColumnImage g_columns;
 // itself).
 int build_column_image();
 
+// build_column_image_portable: the same without vector instructions, as processors without SSE2
+// build it; kept callable so that both ways are tested everywhere.
+int build_column_image_portable();
+
 // drop_column_image: releases the copy; probes read the working image until it is built again.
 void drop_column_image();
 

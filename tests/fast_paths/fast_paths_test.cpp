@@ -123,15 +123,22 @@ TEST(FastPaths, RunHistogramsAgreeWithPlainWalks) {
 
 TEST(FastPaths, ColumnImageIsTheTranspose) {
     Random rnd{42};
-    for (const int32_t height : {1, 7, 8, 9, 63, 64, 65, 130}) {
-        random_image(rnd, 24, height);
-        ASSERT_EQ(build_column_image(), 1);
-        for (int32_t x = 0; x < 24; ++x)
-            for (int32_t y = 0; y < height; ++y) {
-                const uint8_t* line = column_line(x);
-                ASSERT_EQ((line[y >> 3] & kPixelMask[y & 7]) != 0, pixel_is_ink(x, y))
-                    << "height " << height << " pixel (" << x << ", " << y << ")";
+    // Heights and widths around the strips and chunks of both ways of transposing.
+    const auto builds = {build_column_image, build_column_image_portable};
+    for (const int32_t height : {1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 130}) {
+        for (const int32_t width : {8, 24, 128, 136, 200}) {
+            for (const auto build : builds) {
+                random_image(rnd, width, height);
+                ASSERT_EQ(build(), 1);
+                for (int32_t x = 0; x < width; ++x) {
+                    for (int32_t y = 0; y < height; ++y) {
+                        const uint8_t* line = column_line(x);
+                        ASSERT_EQ((line[y >> 3] & kPixelMask[y & 7]) != 0, pixel_is_ink(x, y))
+                            << width << " x " << height << " pixel (" << x << ", " << y << ")";
+                    }
+                }
             }
+        }
     }
 }
 
