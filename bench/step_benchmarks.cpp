@@ -62,43 +62,10 @@ bool largest_block(const BenchPage& page, std::initializer_list<uint8_t> types, 
     return best >= 0;
 }
 
-// split_table: the block table after the split walk and before the grouping pass, made with the same
-// walk as segment_page.
+// split_table: the block table after the split walk and before the grouping pass.
 void split_table() {
     reset_to_root();
-    tighten_block(0);
-    for (int32_t i = 0; i < g_table.count;) {
-        if (decide_block(i) != 1) continue;
-        CBlock& b = g_table.blocks[i];
-        if (b.type == BT_IRREGULAR) {
-            if (has_fine_strokes(b)) {
-                b.type = BT_FINE_STROKES;
-            } else if (trim_block_margins(i)) {
-                continue;
-            }
-        }
-        ++i;
-    }
-}
-
-// same_as_library: whether the grouped table, without its small blocks, is what the library
-// returns for the page: the check that split_table still walks as segment_page does.
-bool same_as_library(const BenchPage& page) {
-    std::vector<CBlock> mine;
-    for (int32_t i = 0; i < g_table.count; ++i) {
-        const CBlock& b = g_table.blocks[i];
-        if (b.right - b.left >= kTinyBlock && b.bottom - b.top >= kTinyBlock) mine.push_back(b);
-    }
-    std::vector<CBlockResult> results(kResultRoom);
-    const int32_t n = run_blockseg(page, results.data());
-    if (n != int32_t(mine.size())) return false;
-    for (int32_t i = 0; i < n; ++i) {
-        const CBlockResult& r = results[size_t(i)];
-        const CBlock& b = mine[size_t(i)];
-        if (r.left != b.left || r.top != b.top || r.right != b.right || r.bottom != b.bottom || r.type != b.type)
-            return false;
-    }
-    return true;
+    split_blocks();
 }
 
 void calls(benchmark::State& state, int64_t n, const std::string& what) {
@@ -250,8 +217,7 @@ void grouping(benchmark::State& state, const BenchPage* page) {
         build_groups();
         benchmark::ClobberMemory();
     }
-    calls(state, 1, "build_groups over the " + std::to_string(n) + " leaves of the split walk" +
-                        (same_as_library(*page) ? "" : " (the walk no longer matches segment_page)"));
+    calls(state, 1, "build_groups over the " + std::to_string(n) + " leaves of the split walk");
 }
 
 const BenchPage* page_named(const std::vector<BenchPage>& pages, const std::string& name) {

@@ -25,7 +25,7 @@ void remove_small_blocks() {
 
 }  // namespace
 
-void segment_page() {
+void split_blocks() {
     tighten_block(0);
     // A cut leaves its first part at i, to be examined in its turn; the walk never returns below i.
     for (int32_t i = 0; i < g_table.count;) {
@@ -40,6 +40,10 @@ void segment_page() {
         }
         ++i;
     }
+}
+
+void segment_page() {
+    split_blocks();
     build_groups();
     remove_small_blocks();
 }
