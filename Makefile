@@ -8,6 +8,7 @@
 #                UndefinedBehaviorSanitizer build (build-asan/), and on amd64 a 32-bit build of the
 #                library and its tests (build-m32/)
 #   make bench   build the benchmarks in build-bench/ and run them
+#   make fuzz    run each libFuzzer target for 5 minutes (make fuzz-ci: under a minute each)
 #   make golden-update  rewrite tests/golden/expected/ from the current build (then review the diff)
 #   make clean   remove the build directories and out/
 
@@ -28,7 +29,7 @@ endif
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := g++ cmake make pkg-config binutils googletest libgtest-dev libbenchmark-dev \
             libleptonica-dev libtiff-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libxml2-utils \
-            $(MULTILIB)
+            clang libclang-rt-14-dev $(MULTILIB)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -38,7 +39,7 @@ BLOCKSEG := $(BUILD)/tools/blockseg/blockseg
 SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
                  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all deps build run test test-normal test-asan test-m32 bench golden-update clean
+.PHONY: all deps build run test test-normal test-asan test-m32 bench golden-update clean fuzz fuzz-ci
 
 all: build
 
@@ -99,6 +100,15 @@ bench: deps
 	  -DBLOCKSEG_BUILD_TESTS=OFF -DBLOCKSEG_BUILD_TOOL=OFF $(CMAKE_ARGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/blockseg_bench --report=bench/RESULTS.md
+
+# libFuzzer targets, built with clang in build-fuzz/: make fuzz runs each for FUZZ_SECONDS on its
+# growing corpus (fuzz/corpus-run/), make fuzz-ci for FUZZ_CI_SECONDS from its seeds alone.
+FUZZ_SECONDS    ?= 300
+FUZZ_CI_SECONDS ?= 45
+fuzz: deps
+	fuzz/run.sh --seconds $(FUZZ_SECONDS) --jobs $(JOBS)
+fuzz-ci: deps
+	fuzz/run.sh --ci --seconds $(FUZZ_CI_SECONDS) --jobs $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(M32_BUILD) $(BENCH_BUILD) out

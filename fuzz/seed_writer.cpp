@@ -1,11 +1,14 @@
-// seed_writer.cpp - writes the seed corpus of fuzz_local_topdown: one small file per kind of page
-// and request, encoded with the same code the target decodes with.
+// seed_writer.cpp - writes the seed corpora of fuzz_local_topdown (one small file per kind of page
+// and request, encoded with the same code the target decodes with) and of fuzz_host_writers (page
+// results with awkward file names, several pages, rectangles of interest and deskew angles).
 //
-//   fuzz_seed_writer DIR   writes the seeds into DIR (which must exist)
+//   fuzz_seed_writer DIR   writes DIR/fuzz_local_topdown/ and DIR/fuzz_host_writers/
 //
-// The seeds in fuzz/corpus/fuzz_local_topdown were made with it; rerun it after a change of the
-// input layout.
+// The seeds in fuzz/corpus were made with it (see docs/reliability.md); rerun it after a change
+// of an input layout.
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -187,6 +190,63 @@ std::vector<std::pair<std::string, std::vector<CallPlan>>> seeds() {
     return all;
 }
 
+// A page result for fuzz_host_writers, in the layout its LLVMFuzzerTestOneInput reads.
+struct WriterPage {
+    std::string name;
+    uint16_t width, height, dpi;
+    uint8_t blocks;
+};
+
+std::vector<uint8_t> writer_input(uint8_t flags, const std::vector<WriterPage>& pages) {
+    ByteWriter out;
+    out.u8(flags);
+    for (const WriterPage& p : pages) {
+        out.u8(static_cast<uint8_t>(p.name.size()));
+        out.bytes(std::vector<uint8_t>(p.name.begin(), p.name.end()));
+        out.u16(static_cast<uint16_t>(p.width - 1));
+        out.u16(static_cast<uint16_t>(p.height - 1));
+        out.u16(static_cast<uint16_t>(p.dpi - 1));
+        out.u8(0);  // resolution from the file
+        out.u8(p.blocks);
+        for (uint8_t k = 0; k < p.blocks; ++k) {
+            out.u8(k % 4);
+            for (uint16_t v :
+                 {uint16_t(100 + 300 * k), uint16_t(250), uint16_t(80 + 200 * k), uint16_t(150),
+                  uint16_t(33 + 100 * k), uint16_t(80), uint16_t(27 + 66 * k), uint16_t(50)})
+                out.u16(v);
+        }
+        if (flags & 8)
+            for (uint16_t v : {uint16_t(10), uint16_t(900), uint16_t(20), uint16_t(1200)})
+                out.u16(v);
+        if (flags & 16)
+            for (int16_t v : {int16_t(-152), int16_t(480), int16_t(-152)}) out.i16(v);
+    }
+    return out.data();
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> writer_seeds() {
+    const WriterPage a4{"scan.tif", 2480, 3508, 300, 3};
+    return {
+        {"plain", writer_input(0, {a4})},
+        {"no-blocks", writer_input(0, {{"empty.png", 1700, 2200, 200, 0}})},
+        {"xml-specials", writer_input(0, {{"a<b>&\"c'.tif", 2480, 3508, 300, 2}})},
+        {"utf8-name", writer_input(0, {{"Seite-\xc3\x9f-\xe6\x97\xa5.png", 2480, 3508, 300, 2}})},
+        {"latin1-name", writer_input(0, {{"caf\xe9.tif", 2480, 3508, 300, 2}})},
+        {"control-characters", writer_input(0, {{"tab\there\nline\x01.tif", 2480, 3508, 300, 2}})},
+        {"three-pages-roi-deskew-working",
+         writer_input(1 | (2 << 1) | 8 | 16, {a4, {"scan.tif", 2480, 3508, 300, 1}, a4})},
+    };
+}
+
+bool write_seed(const std::filesystem::path& dir, const std::string& name,
+                const std::vector<uint8_t>& bytes) {
+    const std::filesystem::path path = dir / name;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) std::fprintf(stderr, "fuzz_seed_writer: cannot write %s\n", path.c_str());
+    return bool(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,15 +254,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: fuzz_seed_writer DIR\n");
         return 2;
     }
-    for (const auto& [name, calls] : seeds()) {
-        const std::string path = std::string(argv[1]) + "/" + name;
-        const std::vector<uint8_t> bytes = encode(calls);
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out) {
-            std::fprintf(stderr, "fuzz_seed_writer: cannot write %s\n", path.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    const std::filesystem::path root = argv[1];
+    const std::filesystem::path calls = root / "fuzz_local_topdown",
+                                writers = root / "fuzz_host_writers";
+    std::error_code error;
+    std::filesystem::create_directories(calls, error);
+    std::filesystem::create_directories(writers, error);
+    bool ok = true;
+    for (const auto& [name, plan] : seeds()) ok = write_seed(calls, name, encode(plan)) && ok;
+    for (const auto& [name, bytes] : writer_seeds()) ok = write_seed(writers, name, bytes) && ok;
+    return ok ? 0 : 1;
 }

@@ -1,15 +1,18 @@
 // soak_main.cpp - blockseg_soak: segments many random pages in one process and shows that memory
 // stays flat.
 //
-//   blockseg_soak [--pages=N] [--every=M] [--allowed-growth-mb=X]
+//   blockseg_soak [--pages=N] [--first=F] [--skip=P,Q,...] [--every=M] [--allowed-growth-mb=X]
 //
-// Page i is a synthetic page drawn from seed i (random size, resolution, columns, pictures,
-// drawings, rules and stray dots); one call in four has a rectangle of interest, one in eight is
-// followed by a reuse call on the same image, one in sixteen has its storage refused part way.
-// Every call is checked from the host's side (result code, count, records inside the image, guard
-// records).  Every M pages a line gives the resident set size; at the end the program compares
-// the resident size after the warm-up (the first tenth of the pages) with the largest seen later
-// and fails when it grew by more than the allowed amount, or when any call broke an invariant.
+// Pages F to F + N - 1 are run (F is 0 unless given); page i is a synthetic page drawn from seed i
+// (random size, resolution, columns, pictures, drawings, rules and stray dots).  One call in four
+// has a rectangle of interest, one in eight is followed by a reuse call on the same image, one in
+// sixteen has its storage refused part way.  Every call is checked from the host's side (result
+// code, count, records inside the image, guard records).  Every M pages a line gives the resident
+// set size; at the end the program compares the resident size after the warm-up (the first tenth
+// of the pages) with the largest seen later and fails when it grew by more than the allowed
+// amount, or when any call broke an invariant.  When the process dies on a page, halving the range
+// with --first and --pages finds the page, and --first=P --pages=1 runs it alone; --skip leaves
+// such pages out (they are counted as failures) so that the rest of a run can still be measured.
 // Exit status: 0 flat and clean, 1 memory grew or a call failed its checks, 2 bad arguments.
 #include <unistd.h>
 
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "host_call.h"
@@ -43,6 +47,8 @@ constexpr int32_t kResolutions[] = {75, 100, 150, 200, 300, 400};
 
 struct Options {
     long pages = kDefaultPages;
+    long first = 0;
+    std::set<long> skip;
     long every = kDefaultEvery;
     double allowed_growth_mb = kDefaultAllowedGrowthMb;
 };
@@ -60,6 +66,14 @@ bool parse_options(int argc, char** argv, Options* o) {
         char* end = nullptr;
         if (value("pages", &v)) {
             o->pages = std::strtol(v.c_str(), &end, 10);
+        } else if (value("first", &v)) {
+            o->first = std::strtol(v.c_str(), &end, 10);
+        } else if (value("skip", &v)) {
+            for (const char* p = v.c_str(); *p != '\0'; p = *end == ',' ? end + 1 : end) {
+                o->skip.insert(std::strtol(p, &end, 10));
+                if (end == p || (*end != ',' && *end != '\0')) return false;
+            }
+            end = const_cast<char*>(v.c_str() + v.size());
         } else if (value("every", &v)) {
             o->every = std::strtol(v.c_str(), &end, 10);
         } else if (value("allowed-growth-mb", &v)) {
@@ -69,7 +83,7 @@ bool parse_options(int argc, char** argv, Options* o) {
         }
         if (v.empty() || *end != '\0') return false;
     }
-    return o->pages > 0 && o->every > 0 && o->allowed_growth_mb >= 0;
+    return o->pages > 0 && o->first >= 0 && o->every > 0 && o->allowed_growth_mb >= 0;
 }
 
 // resident_mb: the resident set size of this process, megabytes (0 when it cannot be read).
@@ -141,7 +155,8 @@ int main(int argc, char** argv) {
     Options o;
     if (!parse_options(argc, argv, &o)) {
         std::fprintf(stderr,
-                     "usage: blockseg_soak [--pages=N] [--every=M] [--allowed-growth-mb=X]\n");
+                     "usage: blockseg_soak [--pages=N] [--first=F] [--skip=P,Q,...] [--every=M] "
+                     "[--allowed-growth-mb=X]\n");
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -150,10 +165,12 @@ int main(int argc, char** argv) {
     long blocks = 0, failures = 0;
     std::printf("%10s %12s %10s %10s\n", "pages", "blocks", "rss MB", "seconds");
     for (long i = 0; i < o.pages; ++i) {
-        const std::string broken = soak_step(uint32_t(i), &blocks);
+        const std::string broken = o.skip.count(o.first + i) != 0
+                                       ? std::string("left out (--skip)")
+                                       : soak_step(uint32_t(o.first + i), &blocks);
         if (!broken.empty()) {
             ++failures;
-            std::fprintf(stderr, "blockseg_soak: page %ld: %s\n", i, broken.c_str());
+            std::fprintf(stderr, "blockseg_soak: page %ld: %s\n", o.first + i, broken.c_str());
         }
         const double rss = resident_mb();
         if (i + 1 == warmup) baseline = rss;

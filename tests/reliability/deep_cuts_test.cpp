@@ -3,6 +3,7 @@
 //
 //   DeepChainOfCutsWithinTheGroupStack   1000 nested cuts: every group closes, one entry is left
 //   DeepChainOfCutsFillsTheGroupStack    1100 nested cuts: the pass stops at the full stack
+//   PictureCutIntoAChainFillsTheStack    a synthetic page whose pictures become ~10000 nested cuts
 #include <gtest/gtest.h>
 
 #include "grouping/build_groups.h"
@@ -76,6 +77,18 @@ TEST(DeepCuts, DISABLED_DeepChainOfCutsFillsTheGroupStack) {
     // The pass stopped at the full stack (what it left there is still in place).
     EXPECT_EQ(g_groups.count, kGroupStackCapacity);
     expect_only_the_square(call, page);
+}
+
+// Disabled for the same fault: a 75-dpi synthetic page of four text columns and two halftone
+// pictures (page 33955 of blockseg_soak) fills the block table with a chain of cuts nested almost
+// 10000 deep, and the grouping pass runs past its stack.  Enable once the pass ends there.
+TEST(DeepCuts, DISABLED_PictureCutIntoAChainFillsTheStack) {
+    PackedPage page;
+    ASSERT_TRUE(testing::read_pbm(BLOCKSEG_RELIABILITY_PAGES "/picture-chain-75dpi.pbm", &page));
+    const HostCall call = call_checked(page, 75);
+    ASSERT_EQ(call.rc, BLOCKSEG_OK);
+    EXPECT_EQ(call.broken, "");
+    EXPECT_EQ(g_groups.count, kGroupStackCapacity);
 }
 
 }  // namespace

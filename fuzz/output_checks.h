@@ -1,0 +1,26 @@
+// output_checks.h - what a document written by the blockseg command must be, whatever the page.
+//
+//   check_document()   the written text of a format is well formed and holds every block
+//
+// Used by the fuzz targets of the command's host code.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "writer.h"
+
+namespace blockseg::fuzz {
+
+// check_document: text is a complete document of `format` with `pages` pages holding `blocks`
+// blocks in all.  Returns "" or what is wrong:
+//   - every format: valid UTF-8;
+//   - json: one JSON value (one page) or one per line (JSON Lines), each with its "blocks" array,
+//     `blocks` entries in all;
+//   - tsv: `blocks` lines of 5 fields (one page) or 7 (several), each field free of tabs;
+//   - page, hocr, alto: well-formed XML with the format's root element, and no character that
+//     XML 1.0 forbids (a C0 control other than tab, line feed and carriage return), neither raw
+//     nor as a character reference.
+std::string check_document(host::Format format, const std::string& text, int pages, size_t blocks);
+
+}  // namespace blockseg::fuzz
