@@ -10,7 +10,7 @@
 
 namespace blockseg {
 
-thread_local CLayoutRequest g_request;
+constinit thread_local CLayoutRequest g_request{};
 
 // The record layouts are shared with separately built hosts: keep them fixed.
 static_assert(sizeof(CBlockResult) == 20);

@@ -5,7 +5,7 @@
 
 namespace blockseg {
 
-thread_local BlockTable g_table;
+constinit thread_local BlockTable g_table{};
 
 void insert_block(int32_t index, const CBlock& record) {
     CBlock* blocks = g_table.blocks;

@@ -5,7 +5,7 @@
 
 namespace blockseg {
 
-thread_local GroupStack g_groups;
+constinit thread_local GroupStack g_groups{};
 
 namespace {
 
@@ -63,6 +63,8 @@ void build_groups() {
     for (int32_t i = 0; i < g_table.count; ++i) {
         const CBlock& record = g_table.blocks[i];
         for (uint32_t k = 0; k < record.group_open; ++k) {
+            // The entry of the record before may have taken the last slot.
+            if (g_groups.count == kGroupStackCapacity) return;
             g_groups.entries[g_groups.count].is_marker = 1;
             if (++g_groups.count == kGroupStackCapacity) return;
         }

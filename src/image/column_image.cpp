@@ -12,7 +12,7 @@
 
 namespace blockseg {
 
-thread_local ColumnImage g_columns;
+constinit thread_local ColumnImage g_columns{};
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 namespace blockseg {
 
-thread_local WorkingImage g_work;
+constinit thread_local WorkingImage g_work{};
 
 namespace {
 
@@ -44,8 +44,9 @@ int working_geometry(const CLayoutRequest& request, int32_t* bytes_per_row, int3
     const int64_t w0 = int64_t{request.src_width} * kWorkingResolution / request.resolution;
     const int64_t bytes = (w0 + 7) >> 3;
     const int64_t width = bytes * 8;
+    if (width > INT32_MAX) return 0;  // checked first: the product below must not overflow
     const int64_t rows = int64_t{request.src_height} * width / request.src_width;
-    if (width > INT32_MAX || rows > INT32_MAX || bytes * rows > kMaxWorkingBytes) return 0;
+    if (rows > INT32_MAX || bytes * rows > kMaxWorkingBytes) return 0;
     *bytes_per_row = static_cast<int32_t>(bytes);
     *height = static_cast<int32_t>(rows);
     return 1;
@@ -123,7 +124,7 @@ int normalize_image() {
     if (request.src_rows == nullptr) return 0;
     const int64_t h = g_work.work_height;
     const int64_t hs = request.src_height;
-    const int32_t src_bytes = (request.src_width + 7) >> 3;
+    const int32_t src_bytes = static_cast<int32_t>((int64_t{request.src_width} + 7) >> 3);
     const int32_t dst_bytes = g_work.work_bytes_per_row;
     const int64_t n = std::max(h, hs);
     // Every row is resampled the same way: work out once which source pixel each working pixel

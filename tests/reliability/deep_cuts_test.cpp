@@ -66,10 +66,9 @@ TEST(DeepCuts, DeepChainOfCutsWithinTheGroupStack) {
     expect_only_the_square(call, page);
 }
 
-// Disabled: the grouping pass writes a marker one slot past the full stack (build_groups, a record
-// that opens a group when an entry push has just filled the last slot), which overwrites the
-// stack's count and lets the pass run on over the wrong entries.  Enable once the pass ends there.
-TEST(DeepCuts, DISABLED_DeepChainOfCutsFillsTheGroupStack) {
+// A record that opens a group right after an entry push has filled the last slot of the stack: the
+// pass must end there instead of writing a marker past the stack.
+TEST(DeepCuts, DeepChainOfCutsFillsTheGroupStack) {
     const PackedPage page = staircase_page(kCutsBeyondStack);
     const HostCall call = call_checked(page, 100);
     ASSERT_EQ(call.rc, BLOCKSEG_OK);
@@ -79,10 +78,10 @@ TEST(DeepCuts, DISABLED_DeepChainOfCutsFillsTheGroupStack) {
     expect_only_the_square(call, page);
 }
 
-// Disabled for the same fault: a 75-dpi synthetic page of four text columns and two halftone
+// The same on an ordinary page: a 75-dpi synthetic page of four text columns and two halftone
 // pictures (page 33955 of blockseg_soak) fills the block table with a chain of cuts nested almost
-// 10000 deep, and the grouping pass runs past its stack.  Enable once the pass ends there.
-TEST(DeepCuts, DISABLED_PictureCutIntoAChainFillsTheStack) {
+// 10000 deep, which fills the grouping pass's stack.
+TEST(DeepCuts, PictureCutIntoAChainFillsTheStack) {
     PackedPage page;
     ASSERT_TRUE(testing::read_pbm(BLOCKSEG_RELIABILITY_PAGES "/picture-chain-75dpi.pbm", &page));
     const HostCall call = call_checked(page, 75);

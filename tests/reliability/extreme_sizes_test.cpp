@@ -131,11 +131,10 @@ TEST(ExtremeSizes, HugeWorkingImagesAreRefused) {
     }
 }
 
-// Disabled: rows of INT32_MAX pixels overflow the row length in bytes, (src_width + 7) / 8, in
-// 32-bit arithmetic (normalize_image), which the undefined-behaviour sanitizer reports.  The rows
-// here are white pages of address space that cost no memory.  Enable once the length is computed
-// in 64 bits; the call then reads 268 MB per distinct row once, which takes a few seconds.
-TEST(ExtremeSizes, DISABLED_RowsNearlyTwoGigapixelsWide) {
+// Rows of INT32_MAX pixels: the row length in bytes, (src_width + 7) / 8, must not overflow.  The rows
+// here are white pages of address space that cost no memory; the call reads 268 MB per distinct row
+// once, which takes a few seconds.
+TEST(ExtremeSizes, RowsNearlyTwoGigapixelsWide) {
     constexpr int32_t kWidth = INT32_MAX;
     constexpr size_t kRowBytes = (size_t(kWidth) + 7) / 8;
     void* blank =
