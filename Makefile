@@ -6,7 +6,7 @@
 #   make run     build, then segment examples/sample.png into out/sample.json and out/sample-overlay.png
 #   make test    the whole suite through CTest: normal build (build/), AddressSanitizer and
 #                UndefinedBehaviorSanitizer build (build-asan/), and on amd64 a 32-bit build of the
-#                library and its tests (build-m32/)
+#                library and its tests (build-m32/), then each fuzz target for a short bounded time
 #   make bench   build the benchmarks in build-bench/ and run them
 #   make fuzz    run each libFuzzer target for 5 minutes (make fuzz-ci: under a minute each)
 #   make golden-update  rewrite tests/golden/expected/ from the current build (then review the diff)
@@ -65,7 +65,7 @@ run: build
 	$(BLOCKSEG) examples/sample.png -o out/sample.json --overlay out/sample-overlay.png
 	@echo "Blocks in out/sample.json, drawn on the page in out/sample-overlay.png"
 
-test: test-normal test-asan test-m32
+test: test-normal test-asan test-m32 fuzz-ci
 
 test-normal: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
