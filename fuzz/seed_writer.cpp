@@ -229,7 +229,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> writer_seeds() {
     return {
         {"plain", writer_input(0, {a4})},
         {"no-blocks", writer_input(0, {{"empty.png", 1700, 2200, 200, 0}})},
-        {"xml-specials", writer_input(0, {{"a<b>&\"c'.tif", 2480, 3508, 300, 2}})},
+        {"xml-reserved-characters", writer_input(0, {{"a<b>&\"c'.tif", 2480, 3508, 300, 2}})},
         {"utf8-name", writer_input(0, {{"Seite-\xc3\x9f-\xe6\x97\xa5.png", 2480, 3508, 300, 2}})},
         {"latin1-name", writer_input(0, {{"caf\xe9.tif", 2480, 3508, 300, 2}})},
         {"control-characters", writer_input(0, {{"tab\there\nline\x01.tif", 2480, 3508, 300, 2}})},
