@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "page_result.h"
 
@@ -44,6 +45,27 @@ public:
     virtual std::string add_page(const PageResult& page) = 0;
     // finish: the rest of the document; "" when no page was added (no document at all).
     virtual std::string finish() = 0;
+};
+
+// WholeDocumentWriter: a writer of a format that needs every page before it writes anything (hOCR,
+// ALTO): it keeps the pages and renders the document at finish.
+class WholeDocumentWriter : public DocumentWriter {
+public:
+    explicit WholeDocumentWriter(const DocumentSettings& settings) : settings_(settings) {}
+
+    std::string add_page(const PageResult& page) final {
+        pages_.push_back(page);
+        return "";
+    }
+
+    std::string finish() final { return pages_.empty() ? "" : render(); }
+
+protected:
+    // render: the whole document of pages_ (never empty).
+    virtual std::string render() = 0;
+
+    DocumentSettings settings_;
+    std::vector<PageResult> pages_;
 };
 
 std::unique_ptr<DocumentWriter> make_writer(Format format, const DocumentSettings& settings);

@@ -39,17 +39,12 @@ std::string block_id(size_t page_seq, const PageBlock& block) {
     return concat("p", page_seq, "_b", block.order);
 }
 
-class AltoWriter final : public DocumentWriter {
+class AltoWriter final : public WholeDocumentWriter {
 public:
-    explicit AltoWriter(const DocumentSettings& settings) : settings_(settings) {}
+    using WholeDocumentWriter::WholeDocumentWriter;
 
-    std::string add_page(const PageResult& page) override {
-        pages_.push_back(page);
-        return "";
-    }
-
-    std::string finish() override {
-        if (pages_.empty()) return "";
+private:
+    std::string render() override {
         const Coords coords = settings_.coords;
         pugi::xml_document doc;
         pugi::xml_node alto = doc.append_child("alto");
@@ -126,10 +121,6 @@ public:
         }
         return xml_document_text(doc);
     }
-
-private:
-    DocumentSettings settings_;
-    std::vector<PageResult> pages_;
 };
 
 }  // namespace

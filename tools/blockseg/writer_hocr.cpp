@@ -39,17 +39,12 @@ std::string bbox(int64_t left, int64_t top, int64_t right_exclusive, int64_t bot
     return out.str();
 }
 
-class HocrWriter final : public DocumentWriter {
+class HocrWriter final : public WholeDocumentWriter {
 public:
-    explicit HocrWriter(const DocumentSettings& settings) : settings_(settings) {}
+    using WholeDocumentWriter::WholeDocumentWriter;
 
-    std::string add_page(const PageResult& page) override {
-        pages_.push_back(page);
-        return "";
-    }
-
-    std::string finish() override {
-        if (pages_.empty()) return "";
+private:
+    std::string render() override {
         const Coords coords = settings_.coords;
         pugi::xml_document doc;
         pugi::xml_node doctype = doc.append_child(pugi::node_doctype);
@@ -99,10 +94,6 @@ public:
         }
         return xml_document_text(doc, pugi::format_attribute_single_quote | pugi::format_no_empty_element_tags);
     }
-
-private:
-    DocumentSettings settings_;
-    std::vector<PageResult> pages_;
 };
 
 }  // namespace
