@@ -14,6 +14,7 @@
 #include "bench_registry.h"
 #include "pix_pages.h"
 #include "rivals.h"
+#include "split/segment_dispatch.h"
 
 namespace blockseg::bench {
 
@@ -282,7 +283,9 @@ std::string build_report(const MedianCollector& res, const ReportInputs& in) {
 
     md << "## Inner steps\n\n"
        << "Internal functions of the core on the working image of the named page, as the whole call "
-          "builds it. Time per call; a benchmark that repeats a step over every row or column "
+          "builds it, in the build of the segmentation that the whole call uses on this machine (" +
+          std::string(popcount_build_usable() ? "the popcount build" : "the portable build") +
+          "). Time per call; a benchmark that repeats a step over every row or column "
           "reports the time of one call.\n\n"
        << "| step | page | what | calls per iteration | time per call |\n|---|---|---|---|---|\n";
     for (const std::string& name : step_names()) {

@@ -18,6 +18,7 @@
 #include "split/band_analysis.h"
 #include "split/decide_block.h"
 #include "split/gap_search.h"
+#include "split/segment_dispatch.h"
 #include "split/segment_page.h"
 #include "strokes/run_histogram.h"
 
@@ -236,6 +237,10 @@ std::vector<std::string>& registered_steps() {
 const std::vector<std::string>& step_names() { return registered_steps(); }
 
 void register_step_benchmarks(const RunSettings& s) {
+#if defined(BLOCKSEG_ISA_POPCNT)
+    // This file calls the popcount build, which the processor must be able to run.
+    if (!popcount_build_usable()) return;
+#endif
     const BenchPage* text = &headline_page();
     const BenchPage* pictures = page_named(whole_pages(), "a4-pictures-300");
     const BenchPage* dense = page_named(block_pages(), "grid-1000");

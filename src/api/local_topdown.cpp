@@ -6,7 +6,7 @@
 #include "api/request_copy.h"
 #include "blocks/block_table.h"
 #include "image/working_image.h"
-#include "split/segment_page.h"
+#include "split/segment_dispatch.h"
 
 namespace blockseg {
 
@@ -36,7 +36,7 @@ extern "C" int32_t local_topdown(CLayoutRequest* request, int32_t reuse) {
     if (request == nullptr) return BLOCKSEG_NO_WORKING_IMAGE;
     g_request = *request;
     if (!prepare_page(reuse)) return BLOCKSEG_NO_WORKING_IMAGE;
-    segment_page();
+    segment_page_for_processor();
     const int32_t n = g_table.count;
     const int32_t c = request->result_count;
     CBlockResult* results = g_request.results;

@@ -5,11 +5,14 @@
 // (along the columns of a row, along the rows of a column).  Cross is the other view.
 #pragma once
 
+#include "platform/isa.h"
+
 #include <cstdint>
 
 #include "blocks/block_table.h"
 
 namespace blockseg {
+BLOCKSEG_ISA_BEGIN
 
 struct ColumnLines;
 
@@ -29,4 +32,5 @@ struct ColumnLines {
     }
 };
 
+BLOCKSEG_ISA_END
 }  // namespace blockseg

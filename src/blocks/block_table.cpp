@@ -5,7 +5,12 @@
 
 namespace blockseg {
 
+// The table is defined once, by the portable build; the popcount build shares it.
+#if !defined(BLOCKSEG_ISA_POPCNT)
 constinit thread_local BlockTable g_table{};
+#endif
+
+BLOCKSEG_ISA_BEGIN
 
 void insert_block(int32_t index, const CBlock& record) {
     CBlock* blocks = g_table.blocks;
@@ -26,4 +31,5 @@ void record_split(int32_t first, int32_t n) {
     blocks[first].group_close = 0;
 }
 
+BLOCKSEG_ISA_END
 }  // namespace blockseg

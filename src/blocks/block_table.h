@@ -11,6 +11,7 @@
 // record it is; read in table order they are balanced brackets.
 #pragma once
 
+#include "platform/isa.h"
 #include "platform/module_state.h"
 
 #include <cstdint>
@@ -50,6 +51,8 @@ struct BlockTable {
 // The block table of the calling thread.
 BLOCKSEG_MODULE_STATE BlockTable g_table;
 
+BLOCKSEG_ISA_BEGIN
+
 // insert_block: copies record into slot index (0 <= index <= count < capacity) and moves the records
 // from index on one slot back.
 void insert_block(int32_t index, const CBlock& record);
@@ -69,6 +72,7 @@ inline int row_has_ink(int32_t y, int32_t x_from, int32_t x_end, int32_t n);
 // column_has_ink: 1 when column x holds at least n ink pixels among rows y_from to y_end - 1, else 0.
 inline int column_has_ink(int32_t x, int32_t y_from, int32_t y_end, int32_t n);
 
+BLOCKSEG_ISA_END
 }  // namespace blockseg
 
 // The probes are the innermost loops of the segmentation: their bodies are inline.

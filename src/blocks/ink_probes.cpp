@@ -2,6 +2,7 @@
 #include "blocks/ink_probes.h"
 
 namespace blockseg {
+BLOCKSEG_ISA_BEGIN
 
 int column_walk_has_ink(int32_t x, int32_t y_from, int32_t y_end, int32_t n) {
     if (y_from >= y_end) return 0;
@@ -17,4 +18,5 @@ int column_walk_has_ink(int32_t x, int32_t y_from, int32_t y_end, int32_t n) {
     return 0;
 }
 
+BLOCKSEG_ISA_END
 }  // namespace blockseg

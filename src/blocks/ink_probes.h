@@ -1,12 +1,15 @@
 // ink_probes.h - the bodies of the ink probes, a 64-bit word at a time.
 #pragma once
 
+#include "platform/isa.h"
+
 #include "blocks/block_table.h"
 #include "image/bit_span.h"
 #include "image/column_image.h"
 #include "image/working_image.h"
 
 namespace blockseg {
+BLOCKSEG_ISA_BEGIN
 
 // column_walk_has_ink: column_has_ink read straight from the working image, one row at a time, for
 // when there is no transposed copy.
@@ -21,4 +24,5 @@ inline int column_has_ink(int32_t x, int32_t y_from, int32_t y_end, int32_t n) {
     return column_walk_has_ink(x, y_from, y_end, n);
 }
 
+BLOCKSEG_ISA_END
 }  // namespace blockseg

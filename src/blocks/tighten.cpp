@@ -7,6 +7,7 @@
 #include "image/working_image.h"
 
 namespace blockseg {
+BLOCKSEG_ISA_BEGIN
 
 void tighten_block(int32_t index) {
     CBlock& b = g_table.blocks[index];
@@ -68,4 +69,5 @@ int trim_block_margins(int32_t index) {
     return 1;
 }
 
+BLOCKSEG_ISA_END
 }  // namespace blockseg

@@ -6,9 +6,12 @@
 //   trim_walk()           the walk of one side for trimming
 #pragma once
 
+#include "platform/isa.h"
+
 #include <cstdint>
 
 namespace blockseg {
+BLOCKSEG_ISA_BEGIN
 
 // Tightening: a run of this many consecutive ink lines counts as ink ...
 inline constexpr int32_t kTightenRunLines = 5;
@@ -89,4 +92,5 @@ void tighten_block(int32_t index);
 // (the record is then untouched).
 int trim_block_margins(int32_t index);
 
+BLOCKSEG_ISA_END
 }  // namespace blockseg

@@ -2,12 +2,15 @@
 // first), a 64-bit word at a time.
 #pragma once
 
+#include "platform/isa.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace blockseg {
+BLOCKSEG_ISA_BEGIN
 
 // Bytes of readable storage that must follow the last byte of any packed line read here: probes load
 // whole 64-bit words and the transposition 16-byte vectors, and mask off what lies beyond.
@@ -33,12 +36,17 @@ inline int span_reaches(const uint8_t* line, int32_t from, int32_t end, int32_t 
     for (;;) {
         uint64_t w = load_msb_first(p) & (~uint64_t{0} >> skip);
         if (remaining < 64) w &= ~uint64_t{0} << (64 - remaining);
+#if defined(__POPCNT__)
+        count += __builtin_popcountll(w);
+        if (count >= n) return 1;
+#else
         // The probes ask for a few pixels (1 to 5): clearing the lowest set bit n times is cheaper
         // than a population count where the processor has no instruction for it.
         while (w != 0) {
             if (++count >= n) return 1;
             w &= w - 1;
         }
+#endif
         remaining -= 64;
         if (remaining <= 0) return 0;
         p += 8;
@@ -80,4 +88,5 @@ inline void add_span_runs(const uint8_t* line, int32_t from, int32_t end, int32_
     if (run > 0) ++hist[run];
 }
 
+BLOCKSEG_ISA_END
 }  // namespace blockseg

@@ -7,6 +7,7 @@
 #include "blocks/axis.h"
 
 namespace blockseg {
+BLOCKSEG_ISA_BEGIN
 
 namespace {
 
@@ -63,4 +64,5 @@ BandOutcome analyse_column_bands(int32_t left, int32_t top, int32_t right, int32
     return analyse_bands<ColumnLines>(left, right, top, bottom);
 }
 
+BLOCKSEG_ISA_END
 }  // namespace blockseg

@@ -4,9 +4,12 @@
 //   analyse_column_bands()   bands of ink columns (columns of text)
 #pragma once
 
+#include "platform/isa.h"
+
 #include <cstdint>
 
 namespace blockseg {
+BLOCKSEG_ISA_BEGIN
 
 // A line is an ink line with this many ink pixels.
 inline constexpr int32_t kBandInkPixels = 2;
@@ -43,4 +46,5 @@ BandOutcome analyse_row_bands(int32_t left, int32_t top, int32_t right, int32_t 
 // analyse_column_bands: columns left to right, each probed over rows top to bottom - 1.
 BandOutcome analyse_column_bands(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
+BLOCKSEG_ISA_END
 }  // namespace blockseg

@@ -12,6 +12,7 @@
 #include "split/gap_span.h"
 
 namespace blockseg {
+BLOCKSEG_ISA_BEGIN
 
 namespace {
 
@@ -210,4 +211,5 @@ int decide_block(int32_t index) {
     return 1;
 }
 
+BLOCKSEG_ISA_END
 }  // namespace blockseg

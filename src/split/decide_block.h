@@ -1,9 +1,12 @@
 // decide_block.h - the decision whether and how a block is cut, or which type it gets as a leaf.
 #pragma once
 
+#include "platform/isa.h"
+
 #include <cstdint>
 
 namespace blockseg {
+BLOCKSEG_ISA_BEGIN
 
 // A block narrower or lower than this (right - left, bottom - top) is a BT_TINY leaf.
 inline constexpr int32_t kTinyBlock = 10;
@@ -29,4 +32,5 @@ inline constexpr int32_t kSlotsPerCut = 3;
 // On entry the type may hold a direction hint (1: skip the row gap search, 2: skip the column one).
 int decide_block(int32_t index);
 
+BLOCKSEG_ISA_END
 }  // namespace blockseg

@@ -7,6 +7,7 @@
 #include "blocks/axis.h"
 
 namespace blockseg {
+BLOCKSEG_ISA_BEGIN
 
 namespace {
 
@@ -88,4 +89,5 @@ int find_column_gap(int32_t left, int32_t top, int32_t right, int32_t bottom, in
     return find_gap<ColumnLines>(left, right, top, bottom, start, length);
 }
 
+BLOCKSEG_ISA_END
 }  // namespace blockseg

@@ -5,9 +5,12 @@
 //   find_gap<L>()       the one procedure behind both
 #pragma once
 
+#include "platform/isa.h"
+
 #include <cstdint>
 
 namespace blockseg {
+BLOCKSEG_ISA_BEGIN
 
 // Cut lines shorter than this (length right - left, or bottom - top) are searched in narrow mode.
 inline constexpr int32_t kWideCutLine = 65;
@@ -40,4 +43,5 @@ int find_row_gap(int32_t left, int32_t top, int32_t right, int32_t bottom, int32
 int find_column_gap(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t* start,
                     int32_t* length);
 
+BLOCKSEG_ISA_END
 }  // namespace blockseg

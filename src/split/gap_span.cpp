@@ -4,6 +4,7 @@
 #include "blocks/axis.h"
 
 namespace blockseg {
+BLOCKSEG_ISA_BEGIN
 
 namespace {
 
@@ -42,4 +43,5 @@ void find_gap_column_span(int32_t left, int32_t top, int32_t right, int32_t bott
     find_gap_span<ColumnLines>(left, right, top, bottom, y_from, y_count, sec_left, sec_right);
 }
 
+BLOCKSEG_ISA_END
 }  // namespace blockseg

@@ -4,9 +4,12 @@
 //   find_gap_column_span()   columns over which a gap between rows holds
 #pragma once
 
+#include "platform/isa.h"
+
 #include <cstdint>
 
 namespace blockseg {
+BLOCKSEG_ISA_BEGIN
 
 // Ink pixels that make a line blocked (in the gap interior) or an ink line (across the block).
 inline constexpr int32_t kSpanInkPixels = 2;
@@ -25,4 +28,5 @@ void find_gap_row_span(int32_t left, int32_t top, int32_t right, int32_t bottom,
 void find_gap_column_span(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t y_from,
                           int32_t y_count, int32_t* sec_left, int32_t* sec_right);
 
+BLOCKSEG_ISA_END
 }  // namespace blockseg

@@ -8,6 +8,7 @@
 #include "strokes/run_histogram.h"
 
 namespace blockseg {
+BLOCKSEG_ISA_BEGIN
 
 namespace {
 
@@ -48,4 +49,5 @@ void segment_page() {
     remove_small_blocks();
 }
 
+BLOCKSEG_ISA_END
 }  // namespace blockseg

@@ -1,7 +1,10 @@
 // segment_page.h - the driver that cuts the root block until every block is a leaf.
 #pragma once
 
+#include "platform/isa.h"
+
 namespace blockseg {
+BLOCKSEG_ISA_BEGIN
 
 // split_blocks: tightens the root block and walks the block table deciding every block until it is a
 // leaf (irregular leaves become BT_FINE_STROKES or are trimmed and decided again).  Afterwards the
@@ -14,4 +17,5 @@ void split_blocks();
 // others.  Needs a valid working image and a table holding the root block.
 void segment_page();
 
+BLOCKSEG_ISA_END
 }  // namespace blockseg

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 namespace blockseg {
+BLOCKSEG_ISA_BEGIN
 
 namespace {
 
@@ -96,4 +97,5 @@ int has_fine_strokes(const CBlock& block) {
     return share_passes(h) || share_passes(v) ? 1 : 0;
 }
 
+BLOCKSEG_ISA_END
 }  // namespace blockseg

@@ -5,11 +5,14 @@
 //   has_fine_strokes()       short runs on average both ways, a few long ones in one of them
 #pragma once
 
+#include "platform/isa.h"
+
 #include <cstdint>
 
 #include "blocks/block_table.h"
 
 namespace blockseg {
+BLOCKSEG_ISA_BEGIN
 
 // Pixels left out along each side of a block: the inner rectangle is rows top + 12 to bottom - 13 and
 // columns left + 12 to right - 13.
@@ -35,4 +38,5 @@ void column_run_histogram(int32_t* hist, int32_t left, int32_t top, int32_t righ
 // runs passes both tests); 0 otherwise, or when a histogram's storage cannot be had.
 int has_fine_strokes(const CBlock& block);
 
+BLOCKSEG_ISA_END
 }  // namespace blockseg

@@ -1,5 +1,6 @@
 // fast_paths_test.cpp - the word-at-a-time probes, the transposed column image and the planned
-// resampling give exactly what the plain pixel-by-pixel walks give, on thousands of random cases.
+// resampling give exactly what the plain pixel-by-pixel walks give, on thousands of random cases; the
+// popcount build of the segmentation gives what the portable build gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +11,17 @@
 #include "image/column_image.h"
 #include "image/row_resampler.h"
 #include "image/working_image.h"
+#include "split/segment_dispatch.h"
+#include "split/segment_page.h"
 #include "strokes/run_histogram.h"
 #include "support/fixture.h"
+#include "support/synthetic_page.h"
+
+#if defined(BLOCKSEG_HAVE_ISA_POPCNT)
+namespace blockseg::isa_popcnt {
+void segment_page();
+}  // namespace blockseg::isa_popcnt
+#endif
 
 namespace blockseg::testing {
 namespace {
@@ -162,6 +172,58 @@ TEST(FastPaths, PlannedResamplingAgreesWithScaleRow) {
         free_row_resampling(&plan);
         ASSERT_EQ(got, expected) << src_bytes << " -> " << dst_bytes << " bytes";
     }
+}
+
+#if defined(BLOCKSEG_HAVE_ISA_POPCNT)
+// The table left by one build's segmentation of the current working image, from the whole-image root.
+std::vector<CBlock> segment_with(void (*segment)()) {
+    put_blocks({block(0, 0, g_work.work_width - 1, g_work.work_height - 1)});
+    segment();
+    return table_blocks();
+}
+
+void expect_builds_agree(const char* what) {
+    const std::vector<CBlock> portable = segment_with(isa_base::segment_page);
+    const std::vector<CBlock> popcount = segment_with(isa_popcnt::segment_page);
+    ASSERT_EQ(portable.size(), popcount.size()) << what;
+    for (size_t i = 0; i < portable.size(); ++i) {
+        const CBlock& a = portable[i];
+        const CBlock& b = popcount[i];
+        ASSERT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom &&
+                    a.type == b.type && a.group_open == b.group_open && a.group_close == b.group_close)
+            << what << ": block " << i << " " << rect_of(a) << " against " << rect_of(b);
+    }
+}
+#endif
+
+TEST(FastPaths, PopcountBuildAgreesWithPortableBuild) {
+#if defined(BLOCKSEG_HAVE_ISA_POPCNT)
+    if (!popcount_build_usable()) GTEST_SKIP() << "this processor has no popcount instruction";
+    // Generated pages of every kind, their working images made by the whole call.
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SynthSpec spec;
+        spec.columns = 1 + int32_t(seed % 4);
+        spec.pictures = int32_t(seed % 3);
+        spec.drawings = int32_t(seed % 2);
+        spec.rules = int32_t(seed % 4);
+        spec.vertical_text = seed % 5 == 0;
+        spec.speck_density = seed % 3 == 0 ? 60.0 : 0.0;
+        spec.dpi = seed % 2 == 0 ? 300 : 200;
+        spec.seed = seed;
+        std::vector<Block> blocks;
+        ASSERT_EQ(segment(synth_page(spec), spec.dpi, nullptr, &blocks), 0);
+        expect_builds_agree("page");
+    }
+    // Random images: noise of every density, which ends in irregular and trimmed leaves.
+    Random rnd{99};
+    for (int32_t image = 0; image < 40; ++image) {
+        random_image(rnd, 8 * (4 + rnd.below(60)), 20 + rnd.below(400));
+        ASSERT_EQ(build_column_image(), 1);
+        expect_builds_agree("noise");
+    }
+#else
+    GTEST_SKIP() << "the library holds only the portable build";
+#endif
 }
 
 }  // namespace
