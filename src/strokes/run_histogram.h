@@ -25,6 +25,21 @@ inline constexpr double kMaxMeanRun = 15.0;
 inline constexpr double kMinLongShare = 0.001;
 inline constexpr double kMaxLongShare = 0.01;
 
+// Run statistics of one direction: number of runs, of ink pixels, of long runs.
+struct RunStats {
+    int64_t runs;
+    int64_t pixels;
+    int64_t long_runs;
+};
+
+// run_stats: the statistics of a histogram over entries 1 to entries - 1 (hist[k] runs of k pixels).
+RunStats run_stats(const int32_t* hist, int32_t entries);
+
+// add_line_run_stats: adds to *s the ink pixels, the runs and the runs of at least kLongRun pixels
+// among pixels from to end - 1 of a packed line, as a histogram of that stretch would count them,
+// but a word at a time and without the histogram.  kLinePadding bytes must follow byte (end - 1) / 8.
+void add_line_run_stats(const uint8_t* line, int32_t from, int32_t end, RunStats* s);
+
 // row_run_histogram: adds 1 to hist[k] for every horizontal run of k ink pixels inside the inner
 // rectangle of (left, top, right, bottom); a run that reaches the end of its stretch ends there.
 // hist has at least right - left + 1 entries.  Nothing is done when the inner rectangle is empty.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "blocks/block_table.h"
+#include "image/bit_span.h"
 #include "image/column_image.h"
 #include "image/row_resampler.h"
 #include "image/working_image.h"
@@ -129,6 +130,66 @@ TEST(FastPaths, RunHistogramsAgreeWithPlainWalks) {
             }
         }
     }
+}
+
+// A line of runs: white and ink runs of random lengths, short ones mostly, some past 64 pixels.
+std::vector<uint8_t> random_run_line(Random& rnd, int32_t pixels) {
+    std::vector<uint8_t> line(size_t(pixels + 7) / 8 + size_t(kLinePadding), 0);
+    const int32_t longest = 1 + rnd.below(120);
+    bool inked = rnd.below(2) == 0;
+    for (int32_t x = 0; x < pixels; inked = !inked) {
+        const int32_t run = 1 + (rnd.below(4) == 0 ? rnd.below(longest) : rnd.below(6));
+        for (int32_t i = 0; i < run && x < pixels; ++i, ++x)
+            if (inked) line[size_t(x) >> 3] |= kPixelMask[x & 7];
+    }
+    return line;
+}
+
+TEST(FastPaths, LineRunStatisticsAgreeWithHistograms) {
+    Random rnd{5150};
+    for (int32_t c = 0; c < 20000; ++c) {
+        const int32_t pixels = 1 + rnd.below(400);
+        const std::vector<uint8_t> line = random_run_line(rnd, pixels);
+        const int32_t from = rnd.below(pixels + 1), end = rnd.below(pixels + 1);
+        std::vector<int32_t> hist(size_t(pixels) + 1, 0);
+        add_span_runs(line.data(), from, end, hist.data());
+        const RunStats expected = run_stats(hist.data(), int32_t(hist.size()));
+        RunStats got{0, 0, 0};
+        add_line_run_stats(line.data(), from, end, &got);
+        ASSERT_TRUE(got.runs == expected.runs && got.pixels == expected.pixels &&
+                    got.long_runs == expected.long_runs)
+            << "pixels [" << from << ", " << end << ") of " << pixels << ": runs " << got.runs << "/"
+            << expected.runs << ", ink " << got.pixels << "/" << expected.pixels << ", long "
+            << got.long_runs << "/" << expected.long_runs;
+    }
+}
+
+// The fine-stroke verdict counted on lines both ways (with the transposed copy) is the verdict of
+// the histograms (without it), on images of strokes that pass and fail the test.
+TEST(FastPaths, FineStrokeVerdictAgreesWithHistograms) {
+    Random rnd{77};
+    int32_t passed = 0, failed = 0;
+    for (int32_t image = 0; image < 60; ++image) {
+        const int32_t width = 8 * (8 + rnd.below(40)), height = 40 + rnd.below(300);
+        make_working_image(width, height);
+        for (int32_t stroke = rnd.below(400); stroke > 0; --stroke) {
+            const int32_t x = rnd.below(width), y = rnd.below(height), length = 1 + rnd.below(70);
+            if (rnd.below(2) == 0) ink_rect(x, y, std::min(width - 1, x + length), y);
+            else ink_rect(x, y, x, std::min(height - 1, y + length));
+        }
+        for (int32_t b = 0; b < 8; ++b) {
+            const int32_t left = rnd.below(width / 3), top = rnd.below(height / 3);
+            const CBlock blk = block(left, top, left + width / 2 + rnd.below(width / 2 - left),
+                                     top + height / 2 + rnd.below(height / 2 - top));
+            drop_column_image();
+            const int expected = has_fine_strokes(blk);
+            ASSERT_EQ(build_column_image(), 1);
+            ASSERT_EQ(has_fine_strokes(blk), expected) << "image " << image << " block " << rect_of(blk);
+            (expected ? passed : failed) += 1;
+        }
+    }
+    EXPECT_GT(passed, 0);
+    EXPECT_GT(failed, 0);
 }
 
 TEST(FastPaths, ColumnImageIsTheTranspose) {
