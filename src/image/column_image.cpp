@@ -2,6 +2,8 @@
 // with vector byte shuffles where the processor has SSE2 (every x86-64), else 8 x 8 at a time.
 #include "image/column_image.h"
 
+#include <cstring>
+
 #include "image/bit_span.h"
 #include "image/working_image.h"
 #include "platform/platform.h"
@@ -103,12 +105,12 @@ void transpose_by_vectors(uint8_t* bits, int32_t bytes_per_line) {
                         if (b0 + k >= bytes_per_row) continue;
                         __m128i v = pair[e];
                         uint8_t* line = bits + int64_t{b0 + k} * 8 * bytes_per_line + (y0 >> 3);
+                        // Every mask is stored, white or not: a test would cost more than the
+                        // store when ink and white alternate.
                         for (int32_t bit = 0; bit < 8; ++bit, v = _mm_add_epi8(v, v)) {
                             const uint32_t m = uint32_t(_mm_movemask_epi8(v));
-                            if (m == 0) continue;
-                            uint8_t* out = line + int64_t{bit} * bytes_per_line;
-                            out[0] = uint8_t(m >> 8);
-                            out[1] = uint8_t(m);
+                            const uint16_t bytes = uint16_t((m >> 8) | (m << 8));  // top row first
+                            std::memcpy(line + int64_t{bit} * bytes_per_line, &bytes, sizeof bytes);
                         }
                     }
                 }
