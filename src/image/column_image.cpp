@@ -1,5 +1,5 @@
-// column_image.cpp - building the transposed copy of the working image: 16 x 128 pixels at a time
-// with vector byte shuffles where the processor has SSE2 (every x86-64), else 8 x 8 at a time.
+// column_image.cpp - building the transposed copy of the working image: 32 x 128 pixels at a time
+// with AVX2, 16 x 128 with SSE2 (every x86-64), else 8 x 8 at a time.
 #include "image/column_image.h"
 
 #include <cstring>
@@ -10,6 +10,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define BLOCKSEG_HAVE_AVX2_PATH 1
 #endif
 
 namespace blockseg {
@@ -120,6 +124,64 @@ void transpose_by_vectors(uint8_t* bits, int32_t bytes_per_line) {
 }
 #endif
 
+#if defined(BLOCKSEG_HAVE_AVX2_PATH)
+// transpose_by_wide_vectors: the same as transpose_by_vectors, 32 rows at a time: the upper half of
+// each 32-byte vector holds the first 16 rows (bottom first), the lower half the next 16, and the
+// unpacking works on both halves alike, so that a byte mask holds 32 rows of a column with the top
+// row in the highest bit.
+__attribute__((target("avx2"))) void transpose_by_wide_vectors(uint8_t* bits, int32_t bytes_per_line) {
+    const int32_t h = g_work.work_height, bytes_per_row = g_work.work_bytes_per_row;
+    const auto row_bytes = [&](int32_t y, int32_t b0) {
+        return y < h ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(g_work.work_rows[y] + b0))
+                     : _mm_setzero_si128();
+    };
+    for (int32_t y0 = 0; y0 < h; y0 += 32) {
+        for (int32_t b0 = 0; b0 < bytes_per_row; b0 += 16) {
+            __m256i a[16];
+            __m256i any = _mm256_setzero_si256();
+            for (int32_t i = 0; i < 16; ++i) {
+                a[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(row_bytes(y0 + 31 - i, b0)),
+                                               row_bytes(y0 + 15 - i, b0), 1);
+                any = _mm256_or_si256(any, a[i]);
+            }
+            if (_mm256_testz_si256(any, any)) continue;
+            __m256i b[16], c[16];
+            for (int32_t j = 0; j < 8; ++j) {
+                b[j] = _mm256_unpacklo_epi8(a[2 * j], a[2 * j + 1]);
+                b[j + 8] = _mm256_unpackhi_epi8(a[2 * j], a[2 * j + 1]);
+            }
+            for (int32_t half = 0; half < 16; half += 8)
+                for (int32_t j = 0; j < 4; ++j) {
+                    c[half + j] = _mm256_unpacklo_epi16(b[half + 2 * j], b[half + 2 * j + 1]);
+                    c[half + j + 4] = _mm256_unpackhi_epi16(b[half + 2 * j], b[half + 2 * j + 1]);
+                }
+            for (int32_t q = 0; q < 16; q += 4)
+                for (int32_t j = 0; j < 2; ++j) {
+                    b[q + j] = _mm256_unpacklo_epi32(c[q + 2 * j], c[q + 2 * j + 1]);
+                    b[q + j + 2] = _mm256_unpackhi_epi32(c[q + 2 * j], c[q + 2 * j + 1]);
+                }
+            for (int32_t q = 0; q < 16; q += 4) {
+                for (int32_t j = 0; j < 2; ++j) {
+                    const __m256i rows_lo = b[q + 2 * j], rows_hi = b[q + 2 * j + 1];
+                    const __m256i pair[2] = {_mm256_unpacklo_epi64(rows_lo, rows_hi),
+                                             _mm256_unpackhi_epi64(rows_lo, rows_hi)};
+                    for (int32_t e = 0; e < 2; ++e) {
+                        const int32_t k = q + 2 * j + e;
+                        if (b0 + k >= bytes_per_row) continue;
+                        __m256i v = pair[e];
+                        uint8_t* line = bits + int64_t{b0 + k} * 8 * bytes_per_line + (y0 >> 3);
+                        for (int32_t bit = 0; bit < 8; ++bit, v = _mm256_add_epi8(v, v)) {
+                            const uint32_t m = __builtin_bswap32(uint32_t(_mm256_movemask_epi8(v)));
+                            std::memcpy(line + int64_t{bit} * bytes_per_line, &m, sizeof m);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+#endif
+
 }  // namespace
 
 void drop_column_image() {
@@ -145,14 +207,48 @@ int build_with(void (*transpose)(uint8_t*, int32_t)) {
 
 }  // namespace
 
-int build_column_image() {
-#if defined(__SSE2__)
-    return build_with(transpose_by_vectors);
+int column_transpose_available(ColumnTranspose way) {
+    switch (way) {
+        case ColumnTranspose::kWideVectors:
+#if defined(BLOCKSEG_HAVE_AVX2_PATH)
+            return __builtin_cpu_supports("avx2") ? 1 : 0;
 #else
-    return build_with(transpose_by_blocks);
+            return 0;
 #endif
+        case ColumnTranspose::kVectors:
+#if defined(__SSE2__)
+            return 1;
+#else
+            return 0;
+#endif
+        case ColumnTranspose::kBlocks:
+            return 1;
+    }
+    return 0;
 }
 
-int build_column_image_portable() { return build_with(transpose_by_blocks); }
+int build_column_image_by(ColumnTranspose way) {
+    if (!column_transpose_available(way)) return 0;
+    switch (way) {
+#if defined(BLOCKSEG_HAVE_AVX2_PATH)
+        case ColumnTranspose::kWideVectors:
+            return build_with(transpose_by_wide_vectors);
+#endif
+#if defined(__SSE2__)
+        case ColumnTranspose::kVectors:
+            return build_with(transpose_by_vectors);
+#endif
+        default:
+            return build_with(transpose_by_blocks);
+    }
+}
+
+int build_column_image() {
+    static const ColumnTranspose fastest =
+        column_transpose_available(ColumnTranspose::kWideVectors) ? ColumnTranspose::kWideVectors
+        : column_transpose_available(ColumnTranspose::kVectors)   ? ColumnTranspose::kVectors
+                                                                  : ColumnTranspose::kBlocks;
+    return build_column_image_by(fastest);
+}
 
 }  // namespace blockseg

@@ -1,7 +1,7 @@
 // column_image.h - a transposed copy of the working image, in which every column is a packed line,
 // so that column probes read words instead of one byte per row.
 //
-//   build_column_image()   transpose the current working image
+//   build_column_image()   transpose the current working image, the fastest way there is
 //   drop_column_image()    forget the copy (the working image changed or went away)
 //   column_line()          the packed line of column x, or nullptr when there is no copy
 #pragma once
@@ -27,9 +27,17 @@ BLOCKSEG_MODULE_STATE ColumnImage g_columns;
 // itself).
 int build_column_image();
 
-// build_column_image_portable: the same without vector instructions, as processors without SSE2
-// build it; kept callable so that both ways are tested everywhere.
-int build_column_image_portable();
+// The ways of transposing: 32 x 128 pixels at a time with AVX2, 16 x 128 with SSE2, 8 x 8 with
+// plain words.  build_column_image uses the fastest the processor has; the others stay callable so
+// that every way is tested where it can run.
+enum class ColumnTranspose { kWideVectors, kVectors, kBlocks };
+
+// column_transpose_available: 1 when the library and the processor can build the image that way.
+int column_transpose_available(ColumnTranspose way);
+
+// build_column_image_by: build_column_image by the given way; 0 when it is not available (or as
+// build_column_image).
+int build_column_image_by(ColumnTranspose way);
 
 // drop_column_image: releases the copy; probes read the working image until it is built again.
 void drop_column_image();

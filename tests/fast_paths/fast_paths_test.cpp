@@ -195,12 +195,14 @@ TEST(FastPaths, FineStrokeVerdictAgreesWithHistograms) {
 TEST(FastPaths, ColumnImageIsTheTranspose) {
     Random rnd{42};
     // Heights and widths around the strips and chunks of both ways of transposing.
-    const auto builds = {build_column_image, build_column_image_portable};
-    for (const int32_t height : {1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 130}) {
+    const ColumnTranspose ways[] = {ColumnTranspose::kWideVectors, ColumnTranspose::kVectors,
+                                    ColumnTranspose::kBlocks};
+    for (const int32_t height : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 130}) {
         for (const int32_t width : {8, 24, 128, 136, 200}) {
-            for (const auto build : builds) {
+            for (const ColumnTranspose way : ways) {
+                if (!column_transpose_available(way)) continue;
                 random_image(rnd, width, height);
-                ASSERT_EQ(build(), 1);
+                ASSERT_EQ(build_column_image_by(way), 1);
                 for (int32_t x = 0; x < width; ++x) {
                     for (int32_t y = 0; y < height; ++y) {
                         const uint8_t* line = column_line(x);
