@@ -78,11 +78,13 @@ __attribute__((target("ssse3"))) uint32_t gather_pair(const uint8_t* src, const 
     return ~white & 0xFFFFu;  // low byte: the first working byte
 }
 
+// resample_pairs: the working bytes of the usable pair recipes from pair `first` on; *done is the
+// number of working bytes written from the row's start.
 __attribute__((target("ssse3"))) void resample_pairs(const RowResamplingPlan& plan,
                                                      const uint8_t* src_row, uint8_t* dst_row,
-                                                     int32_t* done) {
+                                                     int32_t first, int32_t* done) {
     const int32_t pairs = plan.dst_bytes / 2;
-    int32_t j = 0;
+    int32_t j = first;
     for (; j < pairs; ++j) {
         const PairRecipe& r = plan.pairs[j];
         if (r.offset < 0) break;
@@ -91,6 +93,42 @@ __attribute__((target("ssse3"))) void resample_pairs(const RowResamplingPlan& pl
         dst_row[2 * j + 1] = uint8_t(both >> 8);
     }
     *done = 2 * j;
+}
+
+bool have_wide_shuffle() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+__attribute__((target("avx2"))) __m256i load_two(const uint8_t* first, const uint8_t* second) {
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
+}
+
+// resample_pair_twins: resample_pairs two pairs at a time, one in each half of a 32-byte vector; the
+// last usable pair, when it has no twin, goes through resample_pairs.
+__attribute__((target("avx2"))) void resample_pair_twins(const RowResamplingPlan& plan,
+                                                         const uint8_t* src_row, uint8_t* dst_row,
+                                                         int32_t* done) {
+    const int32_t pairs = plan.dst_bytes / 2;
+    int32_t j = 0;
+    for (; j + 1 < pairs; j += 2) {
+        const PairRecipe& r0 = plan.pairs[j];
+        const PairRecipe& r1 = plan.pairs[j + 1];
+        if (r1.offset < 0) break;  // usable recipes come first: r0 is usable too
+        const __m256i picked = _mm256_shuffle_epi8(load_two(src_row + r0.offset, src_row + r1.offset),
+                                                   load_two(r0.index, r1.index));
+        const __m256i bits = _mm256_and_si256(picked, load_two(r0.mask, r1.mask));
+        const uint32_t white =
+            uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bits, _mm256_setzero_si256())));
+        const uint32_t four = ~white;  // lowest byte: working byte 2j
+        dst_row[2 * j] = uint8_t(four);
+        dst_row[2 * j + 1] = uint8_t(four >> 8);
+        dst_row[2 * j + 2] = uint8_t(four >> 16);
+        dst_row[2 * j + 3] = uint8_t(four >> 24);
+    }
+    resample_pairs(plan, src_row, dst_row, j, done);
 }
 #endif
 
@@ -133,6 +171,10 @@ int plan_row_resampling(RowResamplingPlan* plan, int32_t src_bytes, int32_t dst_
     plan->source_pixel = reinterpret_cast<int32_t*>(base);
     plan->recipes = reinterpret_cast<ByteRecipe*>(base + map_bytes);
     plan->pairs = shuffles ? reinterpret_cast<PairRecipe*>(base + map_bytes + recipe_bytes) : nullptr;
+    plan->twins = 0;
+#ifdef BLOCKSEG_HAVE_SHUFFLE_PATH
+    plan->twins = shuffles && have_wide_shuffle() ? 1 : 0;
+#endif
     map_source_pixels(plan->source_pixel, int64_t{src_bytes} * 8, int64_t{dst_bytes} * 8);
     for (int32_t j = 0; j < dst_bytes; ++j) {
         const int32_t* px = plan->source_pixel + 8 * j;
@@ -155,7 +197,12 @@ void resample_row(const RowResamplingPlan& plan, const uint8_t* src_row, uint8_t
     }
     int32_t j = 0;
 #ifdef BLOCKSEG_HAVE_SHUFFLE_PATH
-    if (plan.pairs != nullptr) resample_pairs(plan, src_row, dst_row, &j);
+    if (plan.pairs != nullptr) {
+        if (plan.twins)
+            resample_pair_twins(plan, src_row, dst_row, &j);
+        else
+            resample_pairs(plan, src_row, dst_row, 0, &j);
+    }
 #endif
     for (; j < plan.dst_bytes; ++j) {
         const ByteRecipe& r = plan.recipes[j];

@@ -34,6 +34,7 @@ struct RowResamplingPlan {
     int32_t* source_pixel;  // dst_bytes * 8 entries: the source pixel of each working pixel
     ByteRecipe* recipes;    // dst_bytes entries
     PairRecipe* pairs;      // dst_bytes / 2 entries, or nullptr where byte shuffles are not available
+    int32_t twins;          // 1: the pairs are gathered two at a time (the processor has AVX2)
 };
 
 // plan_row_resampling: plans rows of src_bytes into rows of dst_bytes (both > 0).  Returns 1, or 0

@@ -227,13 +227,22 @@ TEST(FastPaths, PlannedResamplingAgreesWithScaleRow) {
             const uint64_t r = rnd.next();
             b = density == 0 ? 0 : density == 1 ? uint8_t((r & 0x3f) == 0 ? r >> 8 : 0) : uint8_t(r >> 16);
         }
-        std::vector<uint8_t> expected(size_t(dst_bytes), 0xA5), got(size_t(dst_bytes), 0x5A);
+        std::vector<uint8_t> expected(size_t(dst_bytes), 0xA5);
         scale_row(src.data(), src_bytes, expected.data(), dst_bytes);
         RowResamplingPlan plan{};
         ASSERT_EQ(plan_row_resampling(&plan, src_bytes, dst_bytes), 1);
-        resample_row(plan, src.data(), got.data());
+        // The plan as made for this processor, then each slower way it can fall back to: pairs
+        // one at a time, then 64-bit windows only.
+        PairRecipe* const pairs = plan.pairs;
+        for (int32_t way = 0; way < 3; ++way) {
+            if (way == 1) plan.twins = 0;
+            if (way == 2) plan.pairs = nullptr;
+            std::vector<uint8_t> got(size_t(dst_bytes), 0x5A);
+            resample_row(plan, src.data(), got.data());
+            ASSERT_EQ(got, expected) << src_bytes << " -> " << dst_bytes << " bytes, way " << way;
+        }
+        plan.pairs = pairs;
         free_row_resampling(&plan);
-        ASSERT_EQ(got, expected) << src_bytes << " -> " << dst_bytes << " bytes";
     }
 }
 
