@@ -138,18 +138,11 @@ int normalize_image() {
             scale_row(src, src_bytes, dst, dst_bytes);
     };
     resample(request.src_rows[0], g_work.work_rows[0]);
-    // The source rows are read a few at a time with long jumps between them when the page is
-    // reduced: ask for the row two working rows ahead while this one is resampled.
-    const int64_t ahead = 2 * ((hs + h - 1) / h);
     int64_t a_d = 0, a_s = 0, d = 0, s = 0;
     for (int64_t step = 0; step < n; ++step) {
         a_d += h;
         a_s += hs;
         if (a_d > n) {
-            if (s + ahead < hs) {
-                const uint8_t* next = request.src_rows[s + ahead];
-                for (int32_t b = 0; b < src_bytes; b += 64) __builtin_prefetch(next + b);
-            }
             resample(request.src_rows[s], g_work.work_rows[d]);
             a_d -= n;
             ++d;
