@@ -8,6 +8,8 @@
 //                    random order with those of the other benchmarks
 //   --min-time=S     seconds per repetition (default 0.1)
 //   --max-threads=N  most threads of the throughput series (default: every core)
+//   --command=PATH   also time the blockseg command on a batch of copies of the sample page with
+//                    -j 1 and every thread count of the series (make bench passes its build's)
 //   --quick          one short repetition each: a smoke run, not a measurement
 #include <cstdio>
 #include <cstdlib>
@@ -20,13 +22,18 @@
 
 #include "bench_pages.h"
 #include "bench_registry.h"
+#include "command_batch.h"
 #include "results_report.h"
 
 namespace {
 
+// The command's batch: copies of the sample page, and rounds per -j value (the best one counts).
+constexpr int32_t kBatchPages = 150;
+constexpr int32_t kBatchRounds = 3;
+
 constexpr const char* kUsage =
     "usage: blockseg_bench [--report=FILE] [--sample=FILE] [--repetitions=N] [--min-time=S]\n"
-    "                      [--max-threads=N] [--quick] [Google Benchmark options]\n";
+    "                      [--max-threads=N] [--command=PATH] [--quick] [Google Benchmark options]\n";
 
 // value_of: the text after "--name=" when arg is that option.
 bool value_of(const std::string& arg, const std::string& name, std::string* value) {
@@ -57,7 +64,7 @@ bool parse_int(const std::string& text, int32_t lo, int32_t hi, int32_t* out) {
 int main(int argc, char** argv) {
     using namespace blockseg::bench;
     RunSettings settings;
-    std::string report_path;
+    std::string report_path, command;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -68,6 +75,8 @@ int main(int argc, char** argv) {
         }
         if (value_of(arg, "report", &v)) {
             report_path = v;
+        } else if (value_of(arg, "command", &v)) {
+            command = v;
         } else if (value_of(arg, "sample", &v)) {
             set_sample_path(v);
         } else if (value_of(arg, "repetitions", &v)) {
@@ -128,6 +137,14 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     ReportInputs inputs;
+    if (!command.empty()) {
+        std::fprintf(stderr, "blockseg_bench: timing %s on a batch of %d pages ...\n", command.c_str(),
+                     kBatchPages);
+        inputs.batch = time_command_batches(command, sample_path(), kBatchPages, thread_counts(),
+                                            settings.repetitions > 1 ? kBatchRounds : 1);
+        if (!inputs.batch.problem.empty())
+            std::fprintf(stderr, "blockseg_bench: %s\n", inputs.batch.problem.c_str());
+    }
     inputs.repetitions = settings.repetitions;
     inputs.min_time = settings.min_time;
     inputs.tesseract_note = tesseract_problem();

@@ -91,6 +91,8 @@ std::vector<BenchPage> build_whole_pages() {
 
 void set_sample_path(const std::string& path) { g_sample_path = path; }
 
+const std::string& sample_path() { return g_sample_path; }
+
 const std::vector<BenchPage>& whole_pages() {
     static const std::vector<BenchPage> pages = build_whole_pages();
     return pages;

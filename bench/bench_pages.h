@@ -32,6 +32,9 @@ struct BenchPage {
 // when the page set is first built.  Call before whole_pages().
 void set_sample_path(const std::string& path);
 
+// sample_path: where the sample page is looked for.
+const std::string& sample_path();
+
 // whole_pages: the pages of the comparison with Leptonica and Tesseract, the sample page first when
 // it can be read.  Built on first use.
 const std::vector<BenchPage>& whole_pages();

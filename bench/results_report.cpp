@@ -277,9 +277,27 @@ std::string build_report(const MedianCollector& res, const ReportInputs& in) {
        << " for blocks × " << quotient(n9900, n1000) << " (n log n: × " << number(nlogn, 2) << ") | "
        << yes_no(b9900 / b1000 <= nlogn, b1000 > 0 && b9900 > 0 && nlogn > 0) << " |\n"
        << "| pages per second with N threads at least " << kTargetThreads
-       << " × N × one thread (library calls; the command's `-j` is measured on its own) | lowest: "
-       << number(worst_eff, 2) << " at " << worst_n << " threads | "
-       << yes_no(worst_eff >= kTargetThreads, worst_eff > 0) << " |\n\n";
+       << " × N × one thread (library calls) | lowest: " << number(worst_eff, 2) << " at " << worst_n
+       << " threads | " << yes_no(worst_eff >= kTargetThreads, worst_eff > 0) << " |\n";
+    const CommandBatch& batch = in.batch;
+    double batch_worst = -1;
+    int32_t batch_worst_n = 0;
+    double batch_t1 = -1;
+    for (const BatchRun& r : batch.runs)
+        if (r.jobs == 1) batch_t1 = r.seconds;
+    for (const BatchRun& r : batch.runs) {
+        if (r.jobs <= 1 || batch_t1 <= 0 || r.seconds <= 0) continue;
+        const double eff = batch_t1 / (r.jobs * r.seconds);
+        if (batch_worst < 0 || eff < batch_worst) {
+            batch_worst = eff;
+            batch_worst_n = r.jobs;
+        }
+    }
+    if (!batch.runs.empty())
+        md << "| `blockseg -j N` on a batch: pages per second at least " << kTargetThreads
+           << " × N × `-j 1` | lowest: " << number(batch_worst, 2) << " at `-j " << batch_worst_n
+           << "` | " << yes_no(batch_worst >= kTargetThreads, batch_worst > 0) << " |\n";
+    md << "\n";
 
     md << "## Inner steps\n\n"
        << "Internal functions of the core on the working image of the named page, as the whole call "
@@ -363,6 +381,26 @@ std::string build_report(const MedianCollector& res, const ReportInputs& in) {
         const double t = res.median_ms("threads/" + std::to_string(n));
         md << "| " << n << " | " << ms(t) << " | " << (t <= 0 ? "-" : number(1e3 / t, 0)) << " | "
            << (t <= 0 || t1 <= 0 ? "-" : number(t1 / (n * t), 2)) << " |\n";
+    }
+    if (!in.batch.problem.empty()) {
+        md << "\n## The command on a batch\n\nThe command could not be timed: " << in.batch.problem
+           << ".\n";
+    } else if (!in.batch.runs.empty()) {
+        md << "\n## The command on a batch\n\n"
+           << "`blockseg -q -j N -o DIR/ --files-from LIST` on " << in.batch.pages
+           << " copies of the sample page: reading each PNG file, segmenting the page and writing its "
+              "JSON file; "
+           << (in.batch.rounds > 1 ? "the best of " + std::to_string(in.batch.rounds) + " rounds"
+                                   : std::string("one round"))
+           << ".\n\n"
+           << "| -j | seconds | pages per second | against N × `-j 1` |\n|---|---|---|---|\n";
+        double b1 = -1;
+        for (const BatchRun& r : in.batch.runs)
+            if (r.jobs == 1) b1 = r.seconds;
+        for (const BatchRun& r : in.batch.runs)
+            md << "| " << r.jobs << " | " << number(r.seconds, 2) << " | "
+               << number(in.batch.pages / r.seconds, 0) << " | "
+               << (b1 <= 0 ? "-" : number(b1 / (r.jobs * r.seconds), 2)) << " |\n";
     }
     return md.str();
 }

@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "command_batch.h"
+
 namespace blockseg::bench {
 
 class MedianCollector : public benchmark::ConsoleReporter {
@@ -47,6 +49,7 @@ struct ReportInputs {
     double min_time = 0;         // seconds per repetition
     std::string tesseract_note;  // empty, or why Tesseract did not run
     std::string load_average;    // /proc/loadavg when the run started, or empty
+    CommandBatch batch;          // the command on a batch, when it was timed
 };
 
 // build_report: the whole report as Markdown: machine, versions, the comparison table, the targets,

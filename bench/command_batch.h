@@ -1,0 +1,31 @@
+// command_batch.h - times the blockseg command on a batch of pages with several -j values, for the
+// report's table of the command's throughput.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace blockseg::bench {
+
+// One batch run of the command.
+struct BatchRun {
+    int32_t jobs;    // the -j value
+    double seconds;  // best wall time over the rounds
+};
+
+struct CommandBatch {
+    std::string command;        // the blockseg program that was run
+    int32_t pages = 0;          // pages of the batch
+    int32_t rounds = 0;         // rounds per -j value, the best one kept
+    std::vector<BatchRun> runs;
+    std::string problem;        // empty, or why the batch could not be timed
+};
+
+// time_command_batches: writes `pages` copies of the page file into a fresh temporary directory and
+// runs `command -q -j N -o OUT/ --files-from LIST` on them for every N of jobs, `rounds` times each;
+// the directory is removed afterwards.  The command is started directly, without a shell.
+CommandBatch time_command_batches(const std::string& command, const std::string& page, int32_t pages,
+                                  const std::vector<int32_t>& jobs, int32_t rounds);
+
+}  // namespace blockseg::bench
