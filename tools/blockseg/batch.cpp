@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "allocator.h"
 #include "batch_plan.h"
 #include "concat.h"
 #include "interrupt.h"
@@ -170,6 +171,7 @@ int run_batch(const Options& options) {
     }
     Options effective = options;
     if (effective.jobs == 0) effective.jobs = int32_t(std::max(1u, std::thread::hardware_concurrency()));
+    if (effective.jobs > 1) keep_page_buffers();  // before any worker thread allocates
 
     Messages::start(options.quiet);
     struct Stop {

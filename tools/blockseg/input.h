@@ -35,7 +35,7 @@ public:
     size_t size() const { return size_; }
     // reopenable: whether open() of the same path gives the same bytes again (a regular file); a
     // pipe or standard input must be kept.
-    bool reopenable() const { return mapped_; }
+    bool reopenable() const { return reopenable_; }
 
 private:
     InputBytes() = default;
@@ -43,6 +43,7 @@ private:
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
     bool mapped_ = false;
+    bool reopenable_ = false;
 };
 
 struct ImageSurvey {

@@ -1,4 +1,5 @@
-// input_bytes.cpp - the bytes of an input: a mapped file, or a pipe or standard input read whole.
+// input_bytes.cpp - the bytes of an input: a file read whole (a very large one mapped), or a pipe or
+// standard input read whole.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -15,6 +16,28 @@ namespace {
 
 // Chunk in which pipes and standard input are read, bytes.
 constexpr size_t kReadChunk = size_t{1} << 16;
+// Regular files up to this size are read into memory; larger ones are mapped.  Unmapping a file
+// makes every core that runs one of the batch's threads flush its address translations, which for
+// the usual page files costs more than reading them.
+constexpr off_t kLargestReadFile = off_t{64} << 20;
+
+// read_file: the size bytes of a regular file; fewer when it shrank meanwhile.
+bool read_file(int fd, size_t size, std::vector<uint8_t>* bytes, std::string* reason) {
+    bytes->resize(size);
+    size_t used = 0;
+    while (used < size) {
+        const ssize_t got = ::read(fd, bytes->data() + used, size - used);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            *reason = std::strerror(errno);
+            return false;
+        }
+        if (got == 0) break;
+        used += size_t(got);
+    }
+    bytes->resize(used);
+    return true;
+}
 
 bool read_all(int fd, std::vector<uint8_t>* bytes, std::string* reason) {
     for (;;) {
@@ -55,7 +78,12 @@ std::unique_ptr<InputBytes> InputBytes::open(const std::string& path, std::strin
             ::close(fd);
             return nullptr;
         }
-        if (S_ISREG(st.st_mode) && st.st_size > 0) {
+        if (S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kLargestReadFile) {
+            const bool ok = read_file(fd, size_t(st.st_size), &input->owned_, reason);
+            ::close(fd);
+            if (!ok) return nullptr;
+            input->reopenable_ = true;
+        } else if (S_ISREG(st.st_mode) && st.st_size > 0) {
             void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
             const int map_errno = errno;
             ::close(fd);
@@ -66,11 +94,13 @@ std::unique_ptr<InputBytes> InputBytes::open(const std::string& path, std::strin
             input->data_ = static_cast<const uint8_t*>(map);
             input->size_ = size_t(st.st_size);
             input->mapped_ = true;
+            input->reopenable_ = true;
             return input;
+        } else {
+            const bool ok = read_all(fd, &input->owned_, reason);
+            ::close(fd);
+            if (!ok) return nullptr;
         }
-        const bool ok = read_all(fd, &input->owned_, reason);
-        ::close(fd);
-        if (!ok) return nullptr;
     }
     if (input->owned_.empty()) {
         *reason = "empty file";
