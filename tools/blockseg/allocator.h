@@ -4,9 +4,9 @@
 namespace blockseg::host {
 
 // keep_page_buffers: asks the allocator to keep the buffers of decoded pages (megabytes each) for
-// reuse instead of giving them back to the kernel on every free: with several worker threads each
-// such return makes every core flush its address translations.  Nothing where the C library has no
-// such settings.
+// reuse instead of giving them back to the kernel on every free, which made the kernel clear and
+// map them afresh for every page and, with several worker threads, made every core flush its
+// address translations.  Nothing where the C library has no such settings.
 void keep_page_buffers();
 
 }  // namespace blockseg::host

@@ -171,7 +171,7 @@ int run_batch(const Options& options) {
     }
     Options effective = options;
     if (effective.jobs == 0) effective.jobs = int32_t(std::max(1u, std::thread::hardware_concurrency()));
-    if (effective.jobs > 1) keep_page_buffers();  // before any worker thread allocates
+    keep_page_buffers();  // before any worker thread allocates
 
     Messages::start(options.quiet);
     struct Stop {
