@@ -273,17 +273,17 @@ TEST(FastPaths, PopcountBuildAgreesWithPortableBuild) {
     if (!popcount_build_usable()) GTEST_SKIP() << "this processor has no popcount instruction";
     // Generated pages of every kind, their working images made by the whole call.
     for (uint32_t seed = 1; seed <= 12; ++seed) {
-        SynthSpec spec;
-        spec.columns = 1 + int32_t(seed % 4);
-        spec.pictures = int32_t(seed % 3);
-        spec.drawings = int32_t(seed % 2);
-        spec.rules = int32_t(seed % 4);
-        spec.vertical_text = seed % 5 == 0;
-        spec.speck_density = seed % 3 == 0 ? 60.0 : 0.0;
-        spec.dpi = seed % 2 == 0 ? 300 : 200;
-        spec.seed = seed;
+        SynthSpec layout;
+        layout.columns = 1 + int32_t(seed % 4);
+        layout.pictures = int32_t(seed % 3);
+        layout.drawings = int32_t(seed % 2);
+        layout.rules = int32_t(seed % 4);
+        layout.vertical_text = seed % 5 == 0;
+        layout.speck_density = seed % 3 == 0 ? 60.0 : 0.0;
+        layout.dpi = seed % 2 == 0 ? 300 : 200;
+        layout.seed = seed;
         std::vector<Block> blocks;
-        ASSERT_EQ(segment(synth_page(spec), spec.dpi, nullptr, &blocks), 0);
+        ASSERT_EQ(segment(synth_page(layout), layout.dpi, nullptr, &blocks), 0);
         expect_builds_agree("page");
     }
     // Random images: noise of every density, which ends in irregular and trimmed leaves.
