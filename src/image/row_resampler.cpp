@@ -95,11 +95,13 @@ __attribute__((target("ssse3"))) void resample_pairs(const RowResamplingPlan& pl
     *done = 2 * j;
 }
 
+// Whether the processor has the 32-byte shuffle (AVX2) that gathers two pair recipes at once.
 bool have_wide_shuffle() {
     static const bool have = __builtin_cpu_supports("avx2");
     return have;
 }
 
+// load_two: the 16 bytes at first in the lower half of a 32-byte vector, those at second in the upper.
 __attribute__((target("avx2"))) __m256i load_two(const uint8_t* first, const uint8_t* second) {
     return _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
