@@ -84,9 +84,10 @@ __attribute__((target("ssse3"))) void resample_pairs(const RowResamplingPlan& pl
                                                      const uint8_t* src_row, uint8_t* dst_row,
                                                      int32_t first, int32_t* done) {
     const int32_t pairs = plan.dst_bytes / 2;
+    const PairRecipe* const recipes = plan.pairs;  // held here: the byte stores may alias the plan
     int32_t j = first;
     for (; j < pairs; ++j) {
-        const PairRecipe& r = plan.pairs[j];
+        const PairRecipe& r = recipes[j];
         if (r.offset < 0) break;
         const uint32_t both = gather_pair(src_row + r.offset, r);
         dst_row[2 * j] = uint8_t(both);
@@ -114,10 +115,11 @@ __attribute__((target("avx2"))) void resample_pair_twins(const RowResamplingPlan
                                                          const uint8_t* src_row, uint8_t* dst_row,
                                                          int32_t* done) {
     const int32_t pairs = plan.dst_bytes / 2;
+    const PairRecipe* const recipes = plan.pairs;  // held here: the byte stores may alias the plan
     int32_t j = 0;
     for (; j + 1 < pairs; j += 2) {
-        const PairRecipe& r0 = plan.pairs[j];
-        const PairRecipe& r1 = plan.pairs[j + 1];
+        const PairRecipe& r0 = recipes[j];
+        const PairRecipe& r1 = recipes[j + 1];
         if (r1.offset < 0) break;  // usable recipes come first: r0 is usable too
         const __m256i picked = _mm256_shuffle_epi8(load_two(src_row + r0.offset, src_row + r1.offset),
                                                    load_two(r0.index, r1.index));
@@ -125,10 +127,7 @@ __attribute__((target("avx2"))) void resample_pair_twins(const RowResamplingPlan
         const uint32_t white =
             uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bits, _mm256_setzero_si256())));
         const uint32_t four = ~white;  // lowest byte: working byte 2j
-        dst_row[2 * j] = uint8_t(four);
-        dst_row[2 * j + 1] = uint8_t(four >> 8);
-        dst_row[2 * j + 2] = uint8_t(four >> 16);
-        dst_row[2 * j + 3] = uint8_t(four >> 24);
+        std::memcpy(dst_row + 2 * j, &four, sizeof four);  // x86 stores the lowest byte first
     }
     resample_pairs(plan, src_row, dst_row, j, done);
 }
