@@ -10,6 +10,9 @@
 #include <cstdint>
 
 #include "blocks/block_table.h"
+#include "image/bit_span.h"
+#include "image/column_image.h"
+#include "image/working_image.h"
 
 namespace blockseg {
 BLOCKSEG_ISA_BEGIN
@@ -18,18 +21,39 @@ struct ColumnLines;
 
 struct RowLines {
     using Cross = ColumnLines;
-    // has_ink: whether row `line` holds at least n ink pixels among columns from to end - 1.
-    static int has_ink(int32_t line, int32_t from, int32_t end, int32_t n) {
-        return row_has_ink(line, from, end, n);
-    }
+    // Probe: whether a row holds at least n ink pixels among columns from to end - 1, for row after
+    // row (row_has_ink with the work that depends only on the stretch done once).
+    class Probe {
+    public:
+        Probe(int32_t from, int32_t end, int32_t n) : stretch_(from, end, n), rows_(g_work.work_rows) {}
+        int has_ink(int32_t line) const { return stretch_.reaches(rows_[line]); }
+
+    private:
+        StretchProbe stretch_;
+        uint8_t* const* rows_;
+    };
 };
 
 struct ColumnLines {
     using Cross = RowLines;
-    // has_ink: whether column `line` holds at least n ink pixels among rows from to end - 1.
-    static int has_ink(int32_t line, int32_t from, int32_t end, int32_t n) {
-        return column_has_ink(line, from, end, n);
-    }
+    // Probe: the same for columns over rows from to end - 1 (column_has_ink): lines of the
+    // transposed copy, or a walk down the working image when there is none.
+    class Probe {
+    public:
+        Probe(int32_t from, int32_t end, int32_t n)
+            : stretch_(from, end, n), from_(from), end_(end), n_(n),
+              lines_(column_line(0)), bytes_per_line_(g_columns.bytes_per_line) {}
+        int has_ink(int32_t line) const {
+            if (lines_ != nullptr) return stretch_.reaches(lines_ + int64_t{line} * bytes_per_line_);
+            return column_walk_has_ink(line, from_, end_, n_);
+        }
+
+    private:
+        StretchProbe stretch_;
+        int32_t from_, end_, n_;
+        const uint8_t* lines_;  // line 0 of the transposed copy, or nullptr
+        int64_t bytes_per_line_;
+    };
 };
 
 BLOCKSEG_ISA_END

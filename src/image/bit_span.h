@@ -24,34 +24,68 @@ inline uint64_t load_msb_first(const uint8_t* p) {
     return v;
 }
 
+// ink_reaches: adds the ink pixels of w to *count; 1 once *count has reached n.
+inline int ink_reaches(uint64_t w, int32_t n, int32_t* count) {
+#if defined(__POPCNT__)
+    *count += __builtin_popcountll(w);
+    return *count >= n ? 1 : 0;
+#else
+    // The probes ask for a few pixels (1 to 5): clearing the lowest set bit n times is cheaper than a
+    // population count where the processor has no instruction for it.
+    for (; w != 0; w &= w - 1)
+        if (++*count >= n) return 1;
+    return 0;
+#endif
+}
+
+// StretchProbe: span_reaches over one stretch (pixels from to end - 1, at least n ink pixels) for
+// line after line, with what depends only on the stretch worked out once.
+class StretchProbe {
+public:
+    StretchProbe(int32_t from, int32_t end, int32_t n)
+        : offset_(from >> 3),
+          remaining_(end - (from & ~7)),
+          n_(n),
+          empty_(from >= end || n <= 0),
+          first_mask_(first_word_mask(from & 7, remaining_)) {}
+
+    // reaches: 1 when the stretch of line holds at least n ink pixels, else 0 (also for an empty
+    // stretch or n <= 0).  kLinePadding bytes past byte (end - 1) / 8 must be readable.
+    int reaches(const uint8_t* line) const {
+        if (empty_) return 0;
+        const uint8_t* p = line + offset_;
+        int32_t count = 0;
+        if (ink_reaches(load_msb_first(p) & first_mask_, n_, &count)) return 1;
+        for (int32_t remaining = remaining_ - 64; remaining > 0; remaining -= 64) {
+            p += 8;
+            uint64_t w = load_msb_first(p);
+            if (remaining < 64) w &= ~uint64_t{0} << (64 - remaining);
+            if (ink_reaches(w, n_, &count)) return 1;
+        }
+        return 0;
+    }
+
+private:
+    // first_word_mask: the pixels of the first word from pixel skip on, up to `remaining` pixels.
+    static uint64_t first_word_mask(int32_t skip, int32_t remaining) {
+        if (remaining <= 0) return 0;
+        uint64_t mask = ~uint64_t{0} >> skip;
+        if (remaining < 64) mask &= ~uint64_t{0} << (64 - remaining);
+        return mask;
+    }
+
+    int32_t offset_;     // byte of the line where the first word starts
+    int32_t remaining_;  // pixels from the first word's start to the stretch's end
+    int32_t n_;
+    bool empty_;
+    uint64_t first_mask_;  // the pixels of the first word that lie in the stretch
+};
+
 // span_reaches: 1 when pixels from to end - 1 of line hold at least n ink pixels, else 0 (also for
 // an empty stretch or n <= 0).  Reads whole words from byte from / 8 on; kLinePadding bytes past
 // byte (end - 1) / 8 must be readable.
 inline int span_reaches(const uint8_t* line, int32_t from, int32_t end, int32_t n) {
-    if (from >= end || n <= 0) return 0;
-    const uint8_t* p = line + (from >> 3);
-    int32_t skip = from & 7;                 // pixels of the first word before the stretch
-    int32_t remaining = end - (from & ~7);   // pixels from the first word's start to the end
-    int32_t count = 0;
-    for (;;) {
-        uint64_t w = load_msb_first(p) & (~uint64_t{0} >> skip);
-        if (remaining < 64) w &= ~uint64_t{0} << (64 - remaining);
-#if defined(__POPCNT__)
-        count += __builtin_popcountll(w);
-        if (count >= n) return 1;
-#else
-        // The probes ask for a few pixels (1 to 5): clearing the lowest set bit n times is cheaper
-        // than a population count where the processor has no instruction for it.
-        while (w != 0) {
-            if (++count >= n) return 1;
-            w &= w - 1;
-        }
-#endif
-        remaining -= 64;
-        if (remaining <= 0) return 0;
-        p += 8;
-        skip = 0;
-    }
+    return StretchProbe(from, end, n).reaches(line);
 }
 
 // add_span_runs: adds 1 to hist[k] for every run of k consecutive ink pixels within pixels from to

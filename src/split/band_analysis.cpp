@@ -17,8 +17,9 @@ template <class L>
 BandOutcome analyse_bands(int32_t lo, int32_t hi, int32_t cross_lo, int32_t cross_hi) {
     int32_t band = 0, reference = 0, white = 0, ink_run = 0;
     bool open = false;
+    const typename L::Probe probe(cross_lo, cross_hi, kBandInkPixels);
     for (int32_t y = lo; y <= hi; ++y) {
-        if (L::has_ink(y, cross_lo, cross_hi, kBandInkPixels)) {
+        if (probe.has_ink(y)) {
             if (open) {
                 band += white + 1;
                 white = 0;

@@ -16,9 +16,10 @@ namespace {
 // from and end - 1, or the length of the run that reaches the last cross line.
 template <class Cross>
 int32_t shape_width(int32_t cross_from, int32_t cross_end, int32_t from, int32_t end) {
+    const typename Cross::Probe probe(from, end, kShapeHitPixels);
     int32_t run = 0;
     for (int32_t x = cross_from; x < cross_end; ++x) {
-        if (Cross::has_ink(x, from, end, kShapeHitPixels)) {
+        if (probe.has_ink(x)) {
             ++run;
         } else if (run > kShapeMinRun) {
             break;
@@ -39,10 +40,11 @@ int find_gap(int32_t lo, int32_t hi, int32_t cross_lo, int32_t cross_hi, int32_t
     const int32_t t = narrow ? kNarrowInkPixels : kWideInkPixels;
     const int32_t m = narrow ? kNarrowMinGap : kWideMinGap;
 
+    const typename L::Probe probe(cross_lo, cross_hi, t);
     int32_t white = 0, ink_run = 0, p = hi;
     bool leading = true;
     for (int32_t y = lo; y < hi; ++y) {
-        if (L::has_ink(y, cross_lo, cross_hi, t)) {
+        if (probe.has_ink(y)) {
             if (white >= m && !leading) {
                 p = y;
                 break;

@@ -14,10 +14,10 @@ namespace {
 template <class L>
 void find_gap_span(int32_t lo, int32_t hi, int32_t cross_lo, int32_t cross_hi, int32_t gap_from,
                    int32_t gap_count, int32_t* sec_lo, int32_t* sec_hi) {
-    const auto blocked = [&](int32_t y) {
-        return L::has_ink(y, gap_from, gap_from + gap_count, kSpanInkPixels) != 0;
-    };
-    const auto ink = [&](int32_t y) { return L::has_ink(y, cross_lo, cross_hi, kSpanInkPixels) != 0; };
+    const typename L::Probe gap_probe(gap_from, gap_from + gap_count, kSpanInkPixels);
+    const typename L::Probe line_probe(cross_lo, cross_hi, kSpanInkPixels);
+    const auto blocked = [&](int32_t y) { return gap_probe.has_ink(y) != 0; };
+    const auto ink = [&](int32_t y) { return line_probe.has_ink(y) != 0; };
 
     int32_t y = *sec_lo;
     while (y > lo && !blocked(y)) --y;
