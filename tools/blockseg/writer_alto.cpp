@@ -47,10 +47,7 @@ private:
     std::string render() override {
         const Coords coords = settings_.coords;
         pugi::xml_document doc;
-        pugi::xml_node alto = doc.append_child("alto");
-        alto.append_attribute("xmlns") = kNamespace;
-        alto.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
-        alto.append_attribute("xsi:schemaLocation") = kSchemaLocation;
+        pugi::xml_node alto = append_schema_root(doc, "alto", kNamespace, kSchemaLocation);
 
         pugi::xml_node description = alto.append_child("Description");
         description.append_child("MeasurementUnit").text() = "pixel";

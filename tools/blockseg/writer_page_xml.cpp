@@ -61,10 +61,7 @@ public:
         const PageResult& page = *page_;
         const Coords coords = settings_.coords;
         pugi::xml_document doc;
-        pugi::xml_node root = doc.append_child("PcGts");
-        root.append_attribute("xmlns") = kNamespace;
-        root.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
-        root.append_attribute("xsi:schemaLocation") = kSchemaLocation;
+        pugi::xml_node root = append_schema_root(doc, "PcGts", kNamespace, kSchemaLocation);
 
         pugi::xml_node meta = root.append_child("Metadata");
         meta.append_child("Creator").text() = settings_.creator().c_str();

@@ -14,6 +14,15 @@ std::string xml_document_text(const pugi::xml_document& doc, unsigned int extra_
     return out.str();
 }
 
+pugi::xml_node append_schema_root(pugi::xml_document& doc, const char* name, const char* ns,
+                                  const char* schema_location) {
+    pugi::xml_node root = doc.append_child(name);
+    root.append_attribute("xmlns") = ns;
+    root.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
+    root.append_attribute("xsi:schemaLocation") = schema_location;
+    return root;
+}
+
 std::string format_number(double value, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
