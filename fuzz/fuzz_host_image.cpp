@@ -13,11 +13,11 @@
 #include <exception>
 #include <string>
 
-#include "input.h"
+#include "input/input.h"
 #include "output_checks.h"
-#include "page_pipeline.h"
-#include "pix_ptr.h"
-#include "writer.h"
+#include "pipeline/page_pipeline.h"
+#include "input/pix_ptr.h"
+#include "output/writer.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include "byte_stream.h"
 #include "output_checks.h"
-#include "writer.h"
+#include "output/writer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "writer.h"
+#include "output/writer.h"
 
 namespace blockseg::fuzz {
 

@@ -15,7 +15,7 @@
 #include <set>
 #include <thread>
 
-#include "block_types.h"
+#include "output/block_types.h"
 #include "cli_harness.h"
 
 namespace blockseg::clitest {

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "geometry.h"
-#include "pix_ptr.h"
+#include "pipeline/geometry.h"
+#include "input/pix_ptr.h"
 #include "support/pbm.h"
 
 namespace blockseg::testing {

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "cli_harness.h"
-#include "mapping.h"
+#include "pipeline/mapping.h"
 
 namespace blockseg::clitest {
 namespace {

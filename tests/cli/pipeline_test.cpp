@@ -9,7 +9,7 @@
 #include <numbers>
 
 #include "cli_harness.h"
-#include "geometry.h"
+#include "pipeline/geometry.h"
 
 namespace blockseg::clitest {
 namespace {

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "cli_harness.h"
-#include "writer.h"
+#include "output/writer.h"
 
 namespace blockseg::clitest {
 namespace {

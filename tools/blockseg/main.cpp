@@ -2,10 +2,10 @@
 #include <exception>
 #include <iostream>
 
-#include "batch.h"
-#include "interrupt.h"
-#include "options.h"
-#include "pix_ptr.h"
+#include "batch/batch.h"
+#include "batch/interrupt.h"
+#include "batch/options.h"
+#include "input/pix_ptr.h"
 
 int main(int argc, char** argv) {
     using namespace blockseg::host;

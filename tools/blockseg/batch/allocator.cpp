@@ -1,0 +1,30 @@
+// allocator.cpp - settings of the C library's allocator for batches of pages.
+#include "batch/allocator.h"
+
+#include <cstdlib>  // defines __GLIBC__ with the C library's other macros
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace blockseg::host {
+
+namespace {
+
+// Blocks up to this size come from the allocator's arenas rather than from mappings of their own:
+// the most glibc accepts on 64-bit systems (32-bit ones refuse it and keep their default), enough
+// for a 300-dpi A4 page at 8 bits per pixel or a 1200-dpi one at 1 bit.
+constexpr int kLargestArenaBlock = 32 << 20;
+// Free memory at the top of an arena is given back only beyond this much: more than the buffers of
+// one page, so that they are not given back and faulted in again page after page.
+constexpr int kKeptFreeMemory = 64 << 20;
+
+}  // namespace
+
+void keep_page_buffers() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, kLargestArenaBlock);
+    mallopt(M_TRIM_THRESHOLD, kKeptFreeMemory);
+#endif
+}
+
+}  // namespace blockseg::host

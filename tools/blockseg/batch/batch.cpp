@@ -1,0 +1,239 @@
+// batch.cpp - the worker's part (one page from its bytes to its outputs) and the run as a whole.
+#include "batch/batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#include "batch/allocator.h"
+#include "batch/batch_plan.h"
+#include "output/concat.h"
+#include "batch/interrupt.h"
+#include "batch/messages.h"
+#include "output/ordered_document.h"
+#include "output/output_file.h"
+#include "output/overlay.h"
+#include "pipeline/page_pipeline.h"
+#include "batch/parallel.h"
+
+#ifndef BLOCKSEG_VERSION
+#define BLOCKSEG_VERSION "unknown"
+#endif
+
+namespace blockseg::host {
+
+namespace {
+
+// utc_timestamp: SOURCE_DATE_EPOCH when it is set (reproducible outputs), else now.
+std::string utc_timestamp() {
+    std::time_t t = std::time(nullptr);
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+        char* end = nullptr;
+        const long long v = std::strtoll(epoch, &end, 10);
+        if (end != epoch && *end == '\0' && v >= 0) t = std::time_t(v);
+    }
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return text;
+}
+
+struct Run {
+    const Options& options;
+    BatchPlan plan;
+    PipelineOptions pipeline;
+    DocumentSettings settings;
+    std::unique_ptr<OrderedDocument> document;  // standard output or one file
+    std::atomic<int64_t> done{0}, failed{0};
+
+    explicit Run(const Options& o) : options(o) {}
+};
+
+void warn_once(std::atomic<bool>* flag, const std::string& file, const std::string& text) {
+    if (!flag->exchange(true)) report_warning(file, 0, text);
+}
+
+// write_outputs: the overlay and, with -o DIR, the page's own document.  Returns false when one of
+// them could not be written (reported).
+bool write_outputs(Run& run, const PageTask& task, const Input& input, PageOutcome* outcome) {
+    const int32_t page = task.index + 1;
+    bool ok = true;
+    std::string reason;
+    if (!task.overlay.empty()) {
+        std::vector<uint8_t> png;
+        if (!overlay_png(outcome->overlay.get(), &png)) {
+            report_error(input.path, page, "cannot encode the overlay as PNG");
+            ok = false;
+        } else if (!write_file_atomically(task.overlay, {reinterpret_cast<const char*>(png.data()), png.size()},
+                                          &reason)) {
+            report_error(input.path, page, concat("cannot write ", task.overlay, ": ", reason));
+            ok = false;
+        }
+        outcome->overlay.reset();
+    }
+    if (run.plan.destination == Destination::directory) {
+        DocumentSettings settings = run.settings;
+        settings.expected_pages = 1;
+        const std::unique_ptr<DocumentWriter> writer = make_writer(run.options.format, settings);
+        std::string text = writer->add_page(outcome->result);
+        text += writer->finish();
+        if (!write_file_atomically(task.output, text, &reason)) {
+            report_error(input.path, page, concat("cannot write ", task.output, ": ", reason));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// run_page: task `seq` from its bytes to its outputs; every failure is reported and counted once.
+void run_page(Run& run, size_t seq) {
+    const PageTask& task = run.plan.tasks[seq];
+    Input& input = *run.plan.inputs[task.input];
+    const int32_t page = task.index + 1;
+    PageDelivery delivery(run.document.get(), seq);
+    const auto finished = [&run](bool ok) {
+        const int64_t failed = ok ? run.failed.load() : run.failed.fetch_add(1) + 1;
+        report_progress(run.done.fetch_add(1) + 1, failed);
+    };
+    const auto fail = [&](const std::string& reason) {
+        report_error(input.path, page, reason);
+        finished(false);
+    };
+    if (task.skip) return finished(true);
+    if (!task.conflict.empty()) return fail(task.conflict);
+
+    std::string reason;
+    std::unique_ptr<InputBytes> reopened;
+    const InputBytes* bytes = input.kept.get();
+    if (bytes == nullptr) {
+        reopened = InputBytes::open(input.path, &reason);
+        if (!reopened) return fail(reason);
+        bytes = reopened.get();
+    }
+    PipelineOptions pipeline = run.pipeline;
+    pipeline.overlay = !task.overlay.empty();
+    PageOutcome outcome;
+    bool ok = false;
+    try {
+        ok = process_page(bytes->data(), bytes->size(), input.survey.format, input.survey.pages, task.index,
+                          input.path, pipeline, &outcome, &reason);
+    } catch (const std::bad_alloc&) {
+        reason = "out of memory";
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    reopened.reset();
+    if (!ok) return fail(reason);
+
+    if (outcome.result.dpi_from == DpiFrom::assumed)
+        warn_once(&input.warned_dpi, input.path,
+                  concat("no resolution in the file; assuming ", kDefaultDpi, " dpi (set it with --dpi)"));
+    if (outcome.result.dpi_from == DpiFrom::file && outcome.file_y_dpi > 0 && outcome.file_y_dpi != outcome.file_x_dpi)
+        warn_once(&input.warned_aspect, input.path,
+                  concat("pixels are not square (", outcome.file_x_dpi, " x ", outcome.file_y_dpi,
+                         " dpi); segmenting as if at ", outcome.file_x_dpi, " dpi in both directions"));
+
+    const bool written = write_outputs(run, task, input, &outcome);
+    if (run.document) delivery.page(std::move(outcome.result));
+    finished(written);
+}
+
+// usage_problem: outputs that cannot hold the planned pages; "" when there is none.
+std::string usage_problem(const Options& options, const BatchPlan& plan) {
+    const size_t total = plan.tasks.size();
+    if (total > 1 && one_page_per_document(options.format) && plan.destination != Destination::directory)
+        return concat("PAGE XML holds one page per file and the input has ", total,
+                      " pages: write them to a directory (-o DIR/)");
+    if (total > 1 && plan.overlay_destination == Destination::file)
+        return concat("--overlay FILE.png holds one page and the input has ", total,
+                      " pages: give a directory (--overlay DIR/)");
+    return "";
+}
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+}  // namespace
+
+int run_batch(const Options& options) {
+    Run run(options);
+    std::vector<std::string> paths;
+    if (!gather_inputs(options, &paths)) return kExitUsage;
+    for (std::string& path : paths) {
+        run.plan.inputs.push_back(std::make_unique<Input>());
+        run.plan.inputs.back()->path = std::move(path);
+    }
+    Options effective = options;
+    if (effective.jobs == 0) effective.jobs = int32_t(std::max(1u, std::thread::hardware_concurrency()));
+    keep_page_buffers();  // before any worker thread allocates
+
+    Messages::start(options.quiet);
+    struct Stop {
+        ~Stop() { Messages::stop(); }
+    } stop;
+    if (!choose_destinations(options, &run.plan)) return kExitFailed;
+    if (options.skip_existing && run.plan.destination == Destination::standard_output)
+        report_note("--skip-existing has no effect on standard output");
+    if (options.skip_existing && run.plan.destination == Destination::file && exists(options.output) &&
+        (options.overlay.empty() || exists(options.overlay))) {
+        report_note(concat(options.output, " exists; nothing to do (--skip-existing)"));
+        return kExitOk;
+    }
+
+    survey_inputs(effective, &run.plan);
+    if (const int signo = interrupt_signal(); signo != 0) {
+        report_note("interrupted before any page was segmented");
+        return kExitSignalBase + signo;
+    }
+    plan_pages(options, &run.plan);
+    if (const std::string problem = usage_problem(options, run.plan); !problem.empty()) {
+        report_problem(problem);
+        return kExitUsage;
+    }
+    const int64_t total = int64_t(run.plan.tasks.size());
+
+    run.pipeline.dpi = options.dpi;
+    run.pipeline.roi = options.roi;
+    run.pipeline.deskew = options.deskew;
+    run.pipeline.max_pixels = options.max_pixels;
+    run.settings.program = "blockseg";
+    run.settings.version = BLOCKSEG_VERSION;
+    run.settings.timestamp = utc_timestamp();
+    run.settings.coords = options.coords;
+    run.settings.expected_pages = int32_t(std::min<int64_t>(total, INT32_MAX));
+    if (run.plan.destination != Destination::directory) {
+        run.document = std::make_unique<OrderedDocument>(options.format, run.settings, run.plan.tasks.size());
+        std::string reason;
+        if (run.plan.destination == Destination::file && total > 0 && !run.document->open_file(options.output, &reason)) {
+            report_error(options.output, 0, "cannot write: " + reason);
+            return kExitFailed;
+        }
+    }
+
+    Messages::enable_progress(total);
+    parallel_for(run.plan.tasks.size(), effective.jobs, [&run](size_t seq) { run_page(run, seq); });
+
+    const int signo = interrupt_signal();
+    const bool written = !run.document || run.document->finish(signo != 0);
+    Messages::enable_progress(0);
+    if (signo != 0) {
+        report_note(concat("interrupted: ", run.done.load(), " of ", total, " pages done"));
+        return kExitSignalBase + signo;
+    }
+    const int64_t failed = run.failed.load() + run.plan.lost_pages;
+    const int64_t failed_inputs = run.plan.failed_inputs();
+    if (failed + failed_inputs > 0 && total + run.plan.lost_pages + failed_inputs > 1) {
+        std::string summary = concat(failed, " of ", total + run.plan.lost_pages, " pages failed");
+        if (failed_inputs > 0) summary += concat(", ", failed_inputs, " of ", run.plan.inputs.size(), " inputs could not be read");
+        report_note(summary);
+    }
+    return (failed == 0 && failed_inputs == 0 && written) ? kExitOk : kExitFailed;
+}
+
+}  // namespace blockseg::host

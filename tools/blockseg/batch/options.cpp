@@ -1,0 +1,148 @@
+// options.cpp - argument parsing with CLI11.
+#include "batch/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <iostream>
+#include <limits>
+
+#include "input/pix_ptr.h"
+
+#ifndef BLOCKSEG_VERSION
+#define BLOCKSEG_VERSION "unknown"
+#endif
+
+namespace blockseg::host {
+
+namespace {
+
+constexpr int32_t kMaxDpi = 1'000'000;  // pixels per inch; anything above is a typo
+constexpr int32_t kMaxJobs = 1024;
+
+// Help text after the options.
+constexpr const char* kFooter =
+    "Coordinates are inclusive pixels of the page (--coords working: of the library's\n"
+    "100-dpi working image).  Exit status: 0 all pages done, 1 some page or output\n"
+    "failed, 2 usage error, 130 interrupted.  See blockseg(1).";
+
+std::optional<int32_t> parse_int(std::string_view text) {
+    int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+int usage_error(const std::string& message) {
+    std::cerr << "blockseg: " << message << "\nTry 'blockseg --help' for more information.\n";
+    return kExitUsage;
+}
+
+}  // namespace
+
+std::optional<Rect> parse_roi(std::string_view text) {
+    int32_t values[4];
+    for (int i = 0; i < 4; ++i) {
+        const size_t comma = text.find(',');
+        if ((i < 3) != (comma != std::string_view::npos)) return std::nullopt;
+        const std::optional<int32_t> v = parse_int(text.substr(0, comma));
+        if (!v) return std::nullopt;
+        values[i] = *v;
+        text = i < 3 ? text.substr(comma + 1) : std::string_view();
+    }
+    return Rect{values[0], values[1], values[2], values[3]};
+}
+
+std::string version_text() {
+    LeptonicaString leptonica(getLeptonicaVersion());
+    LeptonicaString libraries(getImagelibVersions());
+    std::string text = "blockseg " BLOCKSEG_VERSION "\nlibblockseg " BLOCKSEG_VERSION "\n";
+    text += leptonica ? leptonica.get() : "leptonica (unknown version)";
+    if (libraries) text += std::string(" (") + libraries.get() + ")";
+    return text + "\n";
+}
+
+ParsedCommand parse_command_line(int argc, const char* const* argv) {
+    ParsedCommand parsed;
+    Options& o = parsed.options;
+    CLI::App app{"Segment page images into typed blocks (text, vertical text, drawings, pictures).", "blockseg"};
+    app.footer(kFooter);
+    app.get_formatter()->column_width(26);
+    app.get_formatter()->label("REQUIRED", "");
+
+    std::string format = "json", coords = "source", roi;
+    std::optional<int32_t> dpi;
+    bool version = false;
+    app.add_option("FILE", o.inputs, "image files; '-' reads standard input")->type_name("");
+    app.add_option("-o,--output", o.output, "output file or DIR/ (default: standard output)")->type_name("PATH");
+    app.add_option("-f,--format", format, "json (default), tsv, page, hocr or alto")->type_name("FORMAT");
+    app.add_option("--coords", coords, "source (default) or working")->type_name("SYSTEM");
+    app.add_option("--dpi", dpi, "resolution to use instead of the file's (else 300)")->type_name("N");
+    app.add_option("--roi", roi, "segment only this rectangle, source pixels")->type_name("L,T,R,B");
+    app.add_option("--overlay", o.overlay, "draw the blocks into FILE.png (or DIR/ for many)")->type_name("PATH");
+    app.add_option("--files-from", o.files_from, "read input paths from LIST, one per line")->type_name("LIST");
+    app.add_flag("--skip-existing", o.skip_existing, "leave pages whose outputs exist (resume)");
+    app.add_option("-j,--jobs", o.jobs, "pages in parallel (default: number of cores)")->type_name("N");
+    app.add_flag("-q,--quiet", o.quiet, "no warnings and no progress bar");
+    app.add_option("--max-pixels", o.max_pixels, "refuse larger pages (default 256000000)")->type_name("N");
+    app.add_flag("--deskew", o.deskew, "straighten skewed pages before segmenting");
+    app.add_flag("--version", version, "print versions and exit");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        parsed.exit_code = kExitOk;
+        return parsed;
+    } catch (const CLI::ParseError& e) {
+        parsed.exit_code = usage_error(e.what());
+        return parsed;
+    }
+    if (version) {
+        std::cout << version_text();
+        parsed.exit_code = kExitOk;
+        return parsed;
+    }
+    const std::optional<Format> f = parse_format(format);
+    if (!f) {
+        parsed.exit_code = usage_error("unknown format '" + format + "' (use json, tsv, page, hocr or alto)");
+        return parsed;
+    }
+    o.format = *f;
+    if (coords == "source") {
+        o.coords = Coords::source;
+    } else if (coords == "working") {
+        o.coords = Coords::working;
+    } else {
+        parsed.exit_code = usage_error("unknown coordinates '" + coords + "' (use source or working)");
+        return parsed;
+    }
+    if (dpi && (*dpi < 1 || *dpi > kMaxDpi)) {
+        parsed.exit_code = usage_error("--dpi must be between 1 and " + std::to_string(kMaxDpi));
+        return parsed;
+    }
+    o.dpi = dpi;
+    if (!roi.empty()) {
+        o.roi = parse_roi(roi);
+        if (!o.roi) {
+            parsed.exit_code = usage_error("--roi wants four integers L,T,R,B, not '" + roi + "'");
+            return parsed;
+        }
+    }
+    if (o.jobs < 0 || o.jobs > kMaxJobs) {
+        parsed.exit_code = usage_error("--jobs must be between 1 and " + std::to_string(kMaxJobs));
+        return parsed;
+    }
+    if (o.max_pixels < 1) {
+        parsed.exit_code = usage_error("--max-pixels must be at least 1");
+        return parsed;
+    }
+    if (o.inputs.empty() && o.files_from.empty()) {
+        parsed.exit_code = usage_error("no input files");
+        return parsed;
+    }
+    return parsed;
+}
+
+}  // namespace blockseg::host

@@ -1,0 +1,154 @@
+// input.cpp - surveying images and decoding pages with Leptonica's in-memory readers.
+#include "input/input.h"
+
+#include <cstring>
+#include <sstream>
+
+#include "input/tiff_pages.h"
+
+namespace blockseg::host {
+
+namespace {
+
+bool is_tiff(int32_t format) {
+    switch (format) {
+        case IFF_TIFF: case IFF_TIFF_PACKBITS: case IFF_TIFF_RLE: case IFF_TIFF_G3:
+        case IFF_TIFF_G4: case IFF_TIFF_LZW: case IFF_TIFF_ZIP: case IFF_TIFF_JPEG:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool is_readable(int32_t format) {
+    switch (format) {
+        case IFF_BMP: case IFF_JFIF_JPEG: case IFF_PNG: case IFF_PNM: case IFF_GIF: case IFF_JP2:
+        case IFF_WEBP: case IFF_SPIX:
+            return true;
+        default:
+            return is_tiff(format);
+    }
+}
+
+// Leptonica's readers want at least this many bytes (they look for a signature of 12).
+constexpr size_t kMinReaderBytes = 12;
+
+// Bytes of a tiny input, padded with zeros to the size Leptonica's readers accept (a 1 x 1 PBM is
+// 8 bytes long); larger inputs are used as they are.
+class ReaderBytes {
+public:
+    ReaderBytes(const uint8_t* data, size_t size) : data_(data), size_(size) {
+        if (size_ < kMinReaderBytes) {
+            std::memcpy(padded_, data, size);
+            data_ = padded_;
+            size_ = kMinReaderBytes;
+        }
+    }
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    uint8_t padded_[kMinReaderBytes] = {};
+    const uint8_t* data_;
+    size_t size_;
+};
+
+std::string detail(const char* what) {
+    std::string message = what;
+    const std::string lept = take_leptonica_message();
+    if (!lept.empty()) message += " (" + lept + ")";
+    return message;
+}
+
+}  // namespace
+
+bool survey_image(const uint8_t* data, size_t size, ImageSurvey* survey, std::string* reason) {
+    take_leptonica_message();
+    if (size == 0) {
+        *reason = "empty file";
+        return false;
+    }
+    const ReaderBytes bytes(data, size);
+    l_int32 format = IFF_UNKNOWN;
+    if (findFileFormatBuffer(bytes.data(), &format) != 0 || !is_readable(format)) {
+        *reason = "not an image format that blockseg reads (PNG, TIFF, PNM, JPEG, BMP, GIF, WebP, "
+                  "JPEG 2000)";
+        return false;
+    }
+    survey->format = format;
+    survey->pages = 1;
+    bool complete = true;
+    if (is_tiff(format) && !tiff_pages(bytes.data(), bytes.size(), &survey->pages, &complete)) {
+        *reason = "corrupt or truncated TIFF: cannot read its first page directory";
+        return false;
+    }
+    survey->truncated = !complete;
+    return true;
+}
+
+bool load_page(const uint8_t* input, size_t input_size, int32_t format, int32_t index, int64_t max_pixels,
+               LoadedPage* page, std::string* reason) {
+    take_leptonica_message();
+    const ReaderBytes bytes(input, input_size);
+    const uint8_t* data = bytes.data();
+    const size_t size = bytes.size();
+    l_int32 w = 0, h = 0, bps = 0, spp = 0, res = 0, cmap = 0, fmt = 0;
+    const bool header = is_tiff(format)
+                            ? readHeaderMemTiff(data, size, index, &w, &h, &bps, &spp, &res, &cmap, &fmt) == 0
+                            : pixReadHeaderMem(data, size, &fmt, &w, &h, &bps, &spp, &cmap) == 0;
+    if (!header) {
+        std::ostringstream text;
+        text << "corrupt or truncated " << format_name(format) << ": cannot read the image header";
+        *reason = detail(text.str().c_str());
+        return false;
+    }
+    if (w <= 0 || h <= 0) {
+        std::ostringstream text;
+        text << "page has zero size (" << w << " x " << h << " pixels)";
+        *reason = text.str();
+        return false;
+    }
+    if (int64_t{w} * int64_t{h} > max_pixels) {
+        std::ostringstream text;
+        text << "page of " << w << " x " << h << " pixels exceeds the limit of " << max_pixels
+             << " pixels (raise it with --max-pixels)";
+        *reason = text.str();
+        return false;
+    }
+    PIX* pix = is_tiff(format) ? pixReadMemTiff(data, size, index) : pixReadMem(data, size);
+    if (pix == nullptr) {
+        std::ostringstream text;
+        text << "corrupt or truncated " << format_name(format) << " data";
+        *reason = detail(text.str().c_str());
+        return false;
+    }
+    page->pix.reset(pix);
+    if (pixGetWidth(pix) != w || pixGetHeight(pix) != h) {
+        std::ostringstream text;
+        text << "corrupt " << format_name(format) << ": header says " << w << " x " << h
+             << " pixels, data holds " << pixGetWidth(pix) << " x " << pixGetHeight(pix);
+        *reason = text.str();
+        page->pix.reset();
+        return false;
+    }
+    page->x_dpi = pixGetXRes(pix);
+    page->y_dpi = pixGetYRes(pix);
+    return true;
+}
+
+const char* format_name(int32_t format) {
+    if (is_tiff(format)) return "TIFF";
+    switch (format) {
+        case IFF_BMP: return "BMP";
+        case IFF_JFIF_JPEG: return "JPEG";
+        case IFF_PNG: return "PNG";
+        case IFF_PNM: return "PNM";
+        case IFF_GIF: return "GIF";
+        case IFF_JP2: return "JPEG 2000";
+        case IFF_WEBP: return "WebP";
+        case IFF_SPIX: return "SPIX";
+        default: return "image";
+    }
+}
+
+}  // namespace blockseg::host

@@ -1,0 +1,76 @@
+// input.h - the bytes of an input file and the pages Leptonica decodes from them.
+//
+//   InputBytes::open()        map a file (or read a pipe or standard input) into memory
+//   InputBytes::from_bytes()  wrap bytes already in memory (tests, fuzzing)
+//   survey_image()            the image format and the number of pages
+//   load_page()               decode one page, after checking its size against a pixel limit
+//   format_name()             "PNG", "TIFF", ... for messages
+//
+// Every page goes through the in-memory readers of Leptonica, so files, pipes and standard input
+// take the same path.  Regular files are mapped, not copied.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "input/pix_ptr.h"
+
+namespace blockseg::host {
+
+class InputBytes {
+public:
+    // open: the contents of `path`, or of standard input for "-".  Returns null and sets *reason
+    // (e.g. "No such file or directory", "is a directory", "empty file") when that fails.
+    static std::unique_ptr<InputBytes> open(const std::string& path, std::string* reason);
+    static std::unique_ptr<InputBytes> from_bytes(std::vector<uint8_t> bytes);
+
+    InputBytes(const InputBytes&) = delete;
+    InputBytes& operator=(const InputBytes&) = delete;
+    ~InputBytes();
+
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+    // reopenable: whether open() of the same path gives the same bytes again (a regular file); a
+    // pipe or standard input must be kept.
+    bool reopenable() const { return reopenable_; }
+
+private:
+    InputBytes() = default;
+    std::vector<uint8_t> owned_;
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    bool mapped_ = false;
+    bool reopenable_ = false;
+};
+
+struct ImageSurvey {
+    int32_t format = 0;      // Leptonica's IFF_* code
+    int32_t pages = 0;       // readable pages, >= 1
+    bool truncated = false;  // a TIFF whose chain of pages breaks off after `pages` pages
+};
+
+// survey_image: the format of the bytes and how many pages they hold (several only for TIFF; libtiff
+// walks the chain of page directories and tells whether it ends properly, so that a truncated
+// multi-page file does not pass for a shorter one).  Returns false with *reason when the bytes are
+// not an image Leptonica reads.
+bool survey_image(const uint8_t* data, size_t size, ImageSurvey* survey, std::string* reason);
+
+struct LoadedPage {
+    PixPtr pix;
+    int32_t x_dpi = 0;  // resolution stored in the file, 0 when it has none
+    int32_t y_dpi = 0;
+};
+
+// load_page: decodes page `index` (0-based) of an image surveyed as `format`.  A page whose
+// width x height exceeds max_pixels is refused before it is decoded.  Returns false with *reason
+// for a page of zero size, a page too large, or data that cannot be decoded (truncated, corrupt).
+bool load_page(const uint8_t* data, size_t size, int32_t format, int32_t index, int64_t max_pixels,
+               LoadedPage* page, std::string* reason);
+
+// format_name: a short name of a Leptonica IFF_* format code.
+const char* format_name(int32_t format);
+
+}  // namespace blockseg::host

@@ -1,0 +1,127 @@
+// writer_page_xml.cpp - PAGE XML (schema 2019-07-15): one Page with a region per block.
+//
+// Text blocks become TextRegion (vertical ones with readingDirection top-to-bottom and textLineOrder
+// right-to-left), fine strokes LineDrawingRegion, irregular blocks ImageRegion.  Regions stand in
+// reading order and the ReadingOrder lists them with index 0, 1, ... in the same order; a page
+// without blocks has no ReadingOrder (an empty one is invalid).  Points are the corner pixels of the
+// block (inclusive), so every point lies on the page.  After --deskew, Page@orientation holds the
+// clockwise correction and each region is the block's rectangle turned back onto the page as
+// scanned (four points), as PAGE coordinates refer to the image file.
+#include <pugixml.hpp>
+
+#include <sstream>
+#include <vector>
+
+#include "output/block_types.h"
+#include "output/concat.h"
+#include "layout_api.h"
+#include "pipeline/mapping.h"
+#include "output/valid_text.h"
+#include "output/writer.h"
+#include "output/xml_output.h"
+
+namespace blockseg::host {
+
+namespace {
+
+constexpr const char* kNamespace = "http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15";
+constexpr const char* kSchemaLocation =
+    "http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15 "
+    "http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15/pagecontent.xsd";
+constexpr int kAngleDecimals = 3;
+
+std::string region_id(const PageBlock& block) { return concat("r", block.order); }
+
+// points: "l,t r,t r,b l,b" of the block, turned back onto the scanned page when it was straightened.
+std::string points(const PageResult& page, const PageBlock& block, Coords coords) {
+    const Rect& box = block_box(block, coords);
+    const int32_t xs[4] = {box.left, box.right, box.right, box.left};
+    const int32_t ys[4] = {box.top, box.top, box.bottom, box.bottom};
+    const bool turned = coords == Coords::source && page.deskew && page.deskew->applied != 0.0;
+    std::ostringstream out;
+    for (int i = 0; i < 4; ++i) {
+        int32_t x = xs[i], y = ys[i];
+        if (turned) rotate_to_source(x, y, page.width, page.height, page.deskew->applied, &x, &y);
+        out << (i ? " " : "") << x << ',' << y;
+    }
+    return out.str();
+}
+
+class PageXmlWriter final : public DocumentWriter {
+public:
+    explicit PageXmlWriter(const DocumentSettings& settings) : settings_(settings) {}
+
+    std::string add_page(const PageResult& page) override {
+        if (!page_) page_ = page;
+        return "";
+    }
+
+    std::string finish() override {
+        if (!page_) return "";
+        const PageResult& page = *page_;
+        const Coords coords = settings_.coords;
+        pugi::xml_document doc;
+        pugi::xml_node root = append_schema_root(doc, "PcGts", kNamespace, kSchemaLocation);
+
+        pugi::xml_node meta = root.append_child("Metadata");
+        meta.append_child("Creator").text() = settings_.creator().c_str();
+        meta.append_child("Created").text() = settings_.timestamp.c_str();
+        meta.append_child("LastChange").text() = settings_.timestamp.c_str();
+        const auto item = [&meta](const char* type, const char* name, const std::string& value) {
+            pugi::xml_node n = meta.append_child("MetadataItem");
+            n.append_attribute("type") = type;
+            n.append_attribute("name") = name;
+            n.append_attribute("value") = value.c_str();
+        };
+        item("imageProperties", "page", std::to_string(page.page));
+        item("imageProperties", "pages", std::to_string(page.pages));
+        item("processingStep", "coordinates", coords == Coords::working ? "working image" : "source image");
+
+        pugi::xml_node p = root.append_child("Page");
+        p.append_attribute("imageFilename") = xml_text(page.file).c_str();
+        p.append_attribute("imageWidth") = static_cast<long long>(page_width(page, coords));
+        p.append_attribute("imageHeight") = static_cast<long long>(page_height(page, coords));
+        const int32_t dpi = coords == Coords::working ? int32_t(kWorkingDpi) : page.dpi;
+        p.append_attribute("imageXResolution") = dpi;
+        p.append_attribute("imageYResolution") = dpi;
+        p.append_attribute("imageResolutionUnit") = "PPI";
+        if (coords == Coords::source && page.deskew && page.deskew->applied != 0.0)
+            p.append_attribute("orientation") = format_number(page.deskew->applied, kAngleDecimals).c_str();
+        p.append_attribute("type") = "content";
+
+        if (!page.blocks.empty()) {
+            pugi::xml_node group = p.append_child("ReadingOrder").append_child("OrderedGroup");
+            group.append_attribute("id") = "ro1";
+            group.append_attribute("caption") = "Regions reading order";
+            int index = 0;
+            for (const PageBlock& block : page.blocks) {
+                pugi::xml_node ref = group.append_child("RegionRefIndexed");
+                ref.append_attribute("index") = index++;
+                ref.append_attribute("regionRef") = region_id(block).c_str();
+            }
+        }
+        for (const PageBlock& block : page.blocks) {
+            const BlockTypeInfo& info = block_type_info(block.type);
+            pugi::xml_node region = p.append_child(info.page_region);
+            region.append_attribute("id") = region_id(block).c_str();
+            if (block.type == BLOCKSEG_TYPE_VBANDS) {
+                region.append_attribute("readingDirection") = "top-to-bottom";
+                region.append_attribute("textLineOrder") = "right-to-left";
+            }
+            region.append_child("Coords").append_attribute("points") = points(page, block, coords).c_str();
+        }
+        return xml_document_text(doc);
+    }
+
+private:
+    DocumentSettings settings_;
+    std::optional<PageResult> page_;
+};
+
+}  // namespace
+
+std::unique_ptr<DocumentWriter> make_page_xml_writer(const DocumentSettings& settings) {
+    return std::make_unique<PageXmlWriter>(settings);
+}
+
+}  // namespace blockseg::host

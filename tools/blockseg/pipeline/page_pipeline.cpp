@@ -1,0 +1,94 @@
+// page_pipeline.cpp - one page through decoding, binarisation, deskew, segmentation and mapping.
+#include "pipeline/page_pipeline.h"
+
+#include "input/binarise.h"
+#include "input/deskew.h"
+#include "input/input.h"
+#include "pipeline/mapping.h"
+#include "output/overlay.h"
+#include "pipeline/segment.h"
+
+namespace blockseg::host {
+
+bool process_page(const uint8_t* data, size_t size, int32_t format, int32_t pages, int32_t index,
+                  const std::string& file, const PipelineOptions& options, PageOutcome* outcome,
+                  std::string* reason) {
+    LoadedPage loaded;
+    if (!load_page(data, size, format, index, options.max_pixels, &loaded, reason)) return false;
+    outcome->file_x_dpi = loaded.x_dpi;
+    outcome->file_y_dpi = loaded.y_dpi;
+
+    PageResult& result = outcome->result;
+    result.file = file;
+    result.page = index + 1;
+    result.pages = pages;
+    result.width = pixGetWidth(loaded.pix.get());
+    result.height = pixGetHeight(loaded.pix.get());
+    if (options.dpi) {
+        result.dpi = *options.dpi;
+        result.dpi_from = DpiFrom::option;
+    } else if (loaded.x_dpi > 0) {
+        result.dpi = loaded.x_dpi;
+        result.dpi_from = DpiFrom::file;
+    } else {
+        result.dpi = kDefaultDpi;
+        result.dpi_from = DpiFrom::assumed;
+    }
+    result.roi = options.roi;
+
+    PixPtr page = normalise_page(loaded.pix.get());
+    loaded.pix.reset();
+    if (!page) {
+        *reason = "cannot convert the image to grey levels (out of memory?)";
+        return false;
+    }
+    const bool one_bit = pixGetDepth(page.get()) == 1;
+    PixPtr binarised = one_bit ? nullptr : binarise_grey(page.get(), result.dpi);
+    if (!one_bit && !binarised) {
+        *reason = "cannot binarise the page (out of memory?)";
+        return false;
+    }
+    if (options.deskew) {
+        const SkewEstimate estimate = estimate_skew(one_bit ? page.get() : binarised.get());
+        DeskewInfo info{estimate.angle, estimate.confidence, 0.0};
+        if (worth_straightening(estimate)) {
+            PixPtr turned = rotate_page(page.get(), estimate.angle);
+            if (turned) {
+                page = std::move(turned);
+                binarised = one_bit ? nullptr : binarise_grey(page.get(), result.dpi);
+                if (!one_bit && !binarised) {
+                    *reason = "cannot binarise the straightened page (out of memory?)";
+                    return false;
+                }
+                info.applied = estimate.angle;
+            }
+        }
+        result.deskew = info;
+    }
+    PIX* ink = one_bit ? page.get() : binarised.get();
+
+    Segmentation segmentation;
+    const Rect* roi = result.roi ? &*result.roi : nullptr;
+    if (!segment_bitmap(ink, result.dpi, roi, options.max_pixels, &segmentation, reason)) return false;
+    result.working = segmentation.work;
+    const SourceMap map(result.width, result.height, segmentation.work);
+    int32_t order = 0;
+    for (const CBlockResult& b : segmentation.blocks) {
+        PageBlock block;
+        block.order = ++order;
+        block.type = b.type;
+        block.working = Rect{b.left, b.top, b.right, b.bottom};
+        block.source = map.to_source(block.working);
+        result.blocks.push_back(block);
+    }
+    if (options.overlay) {
+        outcome->overlay = render_overlay(ink, result);
+        if (!outcome->overlay) {
+            *reason = "cannot draw the overlay (out of memory?)";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace blockseg::host

@@ -1,0 +1,67 @@
+// page_result.h - what the command knows about one segmented page, as the writers receive it.
+//
+//   PageResult                the page, its resolution, working geometry and blocks
+//   PageBlock                 one block in working and in source pixels
+//   Coords                    which of the two the outputs report
+//   block_box()               a block's rectangle in the chosen coordinates
+//   page_width(), page_height()   the page's size in the chosen coordinates
+//   display_name()            the file name as messages and documents show it
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pipeline/geometry.h"
+
+namespace blockseg::host {
+
+enum class Coords { source, working };
+
+// Where the resolution came from.
+enum class DpiFrom { file, option, assumed };
+
+struct DeskewInfo {
+    double estimate = 0.0;    // Leptonica's skew estimate, degrees (clockwise correction)
+    double confidence = 0.0;  // its confidence
+    double applied = 0.0;     // degrees the page was turned clockwise before segmenting (0: not turned)
+};
+
+struct PageBlock {
+    int32_t order = 0;  // position in reading order, 1 for the first
+    uint8_t type = 0;   // the library's type code, 0 to 3
+    Rect working;       // inclusive, working-image pixels
+    Rect source;        // inclusive, pixels of the page (of the straightened page after --deskew)
+};
+
+struct PageResult {
+    std::string file;   // the path as given; "-" for standard input
+    int32_t page = 1;   // 1-based
+    int32_t pages = 1;  // pages of the file
+    int32_t width = 0;  // the page in pixels
+    int32_t height = 0;
+    int32_t dpi = 0;
+    DpiFrom dpi_from = DpiFrom::file;
+    WorkingGeometry working;
+    std::optional<Rect> roi;            // rectangle of interest, source pixels, when given
+    std::optional<DeskewInfo> deskew;   // when --deskew was asked for
+    std::vector<PageBlock> blocks;      // in reading order
+};
+
+inline const Rect& block_box(const PageBlock& block, Coords coords) {
+    return coords == Coords::working ? block.working : block.source;
+}
+
+inline int64_t page_width(const PageResult& page, Coords coords) {
+    return coords == Coords::working ? page.working.width : page.width;
+}
+
+inline int64_t page_height(const PageResult& page, Coords coords) {
+    return coords == Coords::working ? page.working.height : page.height;
+}
+
+// display_name: "(standard input)" for "-", the path otherwise.
+inline std::string display_name(const std::string& file) { return file == "-" ? "(standard input)" : file; }
+
+}  // namespace blockseg::host
