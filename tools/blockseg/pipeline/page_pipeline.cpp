@@ -5,6 +5,7 @@
 #include "input/deskew.h"
 #include "input/input.h"
 #include "pipeline/mapping.h"
+#include "regions/build_regions.h"
 #include "output/overlay.h"
 #include "pipeline/segment.h"
 
@@ -81,6 +82,7 @@ bool process_page(const uint8_t* data, size_t size, int32_t format, int32_t page
         block.source = map.to_source(block.working);
         result.blocks.push_back(block);
     }
+    build_regions(ink, &result);
     if (options.overlay) {
         outcome->overlay = render_overlay(ink, result);
         if (!outcome->overlay) {

@@ -2,8 +2,9 @@
 //
 //   PageResult                the page, its resolution, working geometry and blocks
 //   PageBlock                 one block in working and in source pixels
+//   PageRegion                a region a reader sees (paragraph, column piece, figure), built from blocks
 //   Coords                    which of the two the outputs report
-//   block_box()               a block's rectangle in the chosen coordinates
+//   block_box(), region_box() a block's or a region's rectangle in the chosen coordinates
 //   page_width(), page_height()   the page's size in the chosen coordinates
 //   display_name()            the file name as messages and documents show it
 #pragma once
@@ -35,6 +36,21 @@ struct PageBlock {
     Rect source;        // inclusive, pixels of the page (of the straightened page after --deskew)
 };
 
+// What a region holds, as the outputs name it.
+enum class RegionKind { kText, kVerticalText, kFigure, kDrawing };
+
+// What a text region is to the page, where the region layer can tell (else kParagraph).
+enum class TextRole { kParagraph, kHeading, kCaption };
+
+struct PageRegion {
+    int32_t order = 0;              // position in the regions' reading order, 1 for the first
+    RegionKind kind = RegionKind::kText;
+    TextRole role = TextRole::kParagraph;
+    Rect working;                   // inclusive, working-image pixels
+    Rect source;                    // inclusive, pixels of the page, as PageBlock::source
+    std::vector<int32_t> blocks;    // reading-order numbers of the member blocks, ascending
+};
+
 struct PageResult {
     std::string file;   // the path as given; "-" for standard input
     int32_t page = 1;   // 1-based
@@ -47,10 +63,15 @@ struct PageResult {
     std::optional<Rect> roi;            // rectangle of interest, source pixels, when given
     std::optional<DeskewInfo> deskew;   // when --deskew was asked for
     std::vector<PageBlock> blocks;      // in reading order
+    std::vector<PageRegion> regions;    // in reading order; every block belongs to exactly one
 };
 
 inline const Rect& block_box(const PageBlock& block, Coords coords) {
     return coords == Coords::working ? block.working : block.source;
+}
+
+inline const Rect& region_box(const PageRegion& region, Coords coords) {
+    return coords == Coords::working ? region.working : region.source;
 }
 
 inline int64_t page_width(const PageResult& page, Coords coords) {
