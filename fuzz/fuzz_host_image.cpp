@@ -85,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reason.clear();
         bool ok = false;
         try {
-            ok = process_page(data, size, survey.format, survey.pages, index, "fuzz input", options,
-                              &outcome, &reason);
+            ok = process_page(PageSource{data, size, survey, index, "fuzz input"}, options, &outcome, &reason);
         } catch (const std::exception&) {
             continue;  // the command reports the exception as the page's failure
         }

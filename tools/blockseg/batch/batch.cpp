@@ -5,8 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <thread>
+#include <optional>
 
 #include "batch/allocator.h"
 #include "batch/batch_plan.h"
@@ -119,8 +118,8 @@ void run_page(Run& run, size_t seq) {
     PageOutcome outcome;
     bool ok = false;
     try {
-        ok = process_page(bytes->data(), bytes->size(), input.survey.format, input.survey.pages, task.index,
-                          input.path, pipeline, &outcome, &reason);
+        ok = process_page(PageSource{bytes->data(), bytes->size(), input.survey, task.index, input.path}, pipeline,
+                          &outcome, &reason);
     } catch (const std::bad_alloc&) {
         reason = "out of memory";
     } catch (const std::exception& e) {
@@ -154,74 +153,60 @@ std::string usage_problem(const Options& options, const BatchPlan& plan) {
     return "";
 }
 
-bool exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
+// pipeline_options: the page pipeline's settings of the command line.
+PipelineOptions pipeline_options(const Options& options) {
+    PipelineOptions pipeline;
+    pipeline.dpi = options.dpi;
+    pipeline.roi = options.roi;
+    pipeline.deskew = options.deskew;
+    pipeline.max_pixels = options.max_pixels;
+    return pipeline;
 }
 
-}  // namespace
+// document_settings: what every document of the run states about its origin.
+DocumentSettings document_settings(const Options& options, int64_t total_pages) {
+    DocumentSettings settings;
+    settings.program = "blockseg";
+    settings.version = BLOCKSEG_VERSION;
+    settings.timestamp = utc_timestamp();
+    settings.coords = options.coords;
+    settings.expected_pages = int32_t(std::min<int64_t>(total_pages, INT32_MAX));
+    return settings;
+}
 
-int run_batch(const Options& options) {
-    Run run(options);
+// plan_run: inputs, destinations, survey and page tasks; the exit status when the run ends here.
+std::optional<int> plan_run(const Options& options, BatchPlan* plan) {
     std::vector<std::string> paths;
     if (!gather_inputs(options, &paths)) return kExitUsage;
     for (std::string& path : paths) {
-        run.plan.inputs.push_back(std::make_unique<Input>());
-        run.plan.inputs.back()->path = std::move(path);
+        plan->inputs.push_back(std::make_unique<Input>());
+        plan->inputs.back()->path = std::move(path);
     }
-    Options effective = options;
-    if (effective.jobs == 0) effective.jobs = int32_t(std::max(1u, std::thread::hardware_concurrency()));
-    keep_page_buffers();  // before any worker thread allocates
-
-    Messages::start(options.quiet);
-    struct Stop {
-        ~Stop() { Messages::stop(); }
-    } stop;
-    if (!choose_destinations(options, &run.plan)) return kExitFailed;
-    if (options.skip_existing && run.plan.destination == Destination::standard_output)
+    if (!choose_destinations(options, plan)) return kExitFailed;
+    if (options.skip_existing && plan->destination == Destination::standard_output)
         report_note("--skip-existing has no effect on standard output");
-    if (options.skip_existing && run.plan.destination == Destination::file && exists(options.output) &&
-        (options.overlay.empty() || exists(options.overlay))) {
+    if (options.skip_existing && plan->destination == Destination::file && path_exists(options.output) &&
+        (options.overlay.empty() || path_exists(options.overlay))) {
         report_note(concat(options.output, " exists; nothing to do (--skip-existing)"));
         return kExitOk;
     }
-
-    survey_inputs(effective, &run.plan);
+    survey_inputs(options, plan);
     if (const int signo = interrupt_signal(); signo != 0) {
         report_note("interrupted before any page was segmented");
         return kExitSignalBase + signo;
     }
-    plan_pages(options, &run.plan);
-    if (const std::string problem = usage_problem(options, run.plan); !problem.empty()) {
-        report_problem(problem);
+    plan_pages(options, plan);
+    if (const std::string problem = usage_problem(options, *plan); !problem.empty()) {
+        report_usage(problem);
         return kExitUsage;
     }
+    return std::nullopt;
+}
+
+// final_status: the closing summary of a run that finished or was stopped by signal signo (0: none),
+// and its exit status.
+int final_status(const Run& run, int signo, bool written) {
     const int64_t total = int64_t(run.plan.tasks.size());
-
-    run.pipeline.dpi = options.dpi;
-    run.pipeline.roi = options.roi;
-    run.pipeline.deskew = options.deskew;
-    run.pipeline.max_pixels = options.max_pixels;
-    run.settings.program = "blockseg";
-    run.settings.version = BLOCKSEG_VERSION;
-    run.settings.timestamp = utc_timestamp();
-    run.settings.coords = options.coords;
-    run.settings.expected_pages = int32_t(std::min<int64_t>(total, INT32_MAX));
-    if (run.plan.destination != Destination::directory) {
-        run.document = std::make_unique<OrderedDocument>(options.format, run.settings, run.plan.tasks.size());
-        std::string reason;
-        if (run.plan.destination == Destination::file && total > 0 && !run.document->open_file(options.output, &reason)) {
-            report_error(options.output, 0, "cannot write: " + reason);
-            return kExitFailed;
-        }
-    }
-
-    Messages::enable_progress(total);
-    parallel_for(run.plan.tasks.size(), effective.jobs, [&run](size_t seq) { run_page(run, seq); });
-
-    const int signo = interrupt_signal();
-    const bool written = !run.document || run.document->finish(signo != 0);
-    Messages::enable_progress(0);
     if (signo != 0) {
         report_note(concat("interrupted: ", run.done.load(), " of ", total, " pages done"));
         return kExitSignalBase + signo;
@@ -234,6 +219,37 @@ int run_batch(const Options& options) {
         report_note(summary);
     }
     return (failed == 0 && failed_inputs == 0 && written) ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+int run_batch(const Options& options) {
+    keep_page_buffers();  // before any worker thread allocates
+    Messages::start(options.quiet);
+    struct Stop {
+        ~Stop() { Messages::stop(); }
+    } stop;
+    Run run(options);
+    if (const std::optional<int> status = plan_run(options, &run.plan)) return *status;
+
+    const int64_t total = int64_t(run.plan.tasks.size());
+    run.pipeline = pipeline_options(options);
+    run.settings = document_settings(options, total);
+    if (run.plan.destination != Destination::directory) {
+        run.document = std::make_unique<OrderedDocument>(options.format, run.settings, run.plan.tasks.size());
+        std::string reason;
+        if (run.plan.destination == Destination::file && total > 0 && !run.document->open_file(options.output, &reason)) {
+            report_error(options.output, 0, "cannot write: " + reason);
+            return kExitFailed;
+        }
+    }
+
+    Messages::enable_progress(total);
+    parallel_for(run.plan.tasks.size(), options.jobs, [&run](size_t seq) { run_page(run, seq); });
+    const int signo = interrupt_signal();
+    const bool written = !run.document || run.document->finish(signo != 0);
+    Messages::enable_progress(0);
+    return final_status(run, signo, written);
 }
 
 }  // namespace blockseg::host

@@ -28,11 +28,6 @@ bool is_directory_target(const std::string& path) {
     return (!path.empty() && path.back() == '/') || fs::is_directory(path, ec);
 }
 
-bool exists(const std::string& path) {
-    std::error_code ec;
-    return fs::exists(path, ec);
-}
-
 std::string output_path(const Options& options, const Input& input, int32_t page) {
     return (fs::path(options.output) /
             page_file_name(output_stem(input.path), page, input.survey.pages, file_extension(options.format)))
@@ -48,6 +43,11 @@ std::string overlay_path(const Options& options, const BatchPlan& plan, const In
 
 }  // namespace
 
+bool path_exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
 int64_t BatchPlan::failed_inputs() const {
     return std::count_if(inputs.begin(), inputs.end(), [](const auto& input) { return !input->ok; });
 }
@@ -58,19 +58,18 @@ bool gather_inputs(const Options& options, std::vector<std::string>* paths) {
         std::string reason;
         std::vector<std::string> listed;
         if (!read_file_list(options.files_from, &listed, &reason)) {
-            std::cerr << "blockseg: " << display_name(options.files_from) << ": cannot read the list: " << reason
-                      << "\n";
+            report_error(options.files_from, 0, "cannot read the list: " + reason);
             return false;
         }
         paths->insert(paths->end(), listed.begin(), listed.end());
     }
     const auto stdin_uses = std::count(paths->begin(), paths->end(), "-") + (options.files_from == "-" ? 1 : 0);
     if (stdin_uses > 1) {
-        std::cerr << "blockseg: standard input can be read only once ('-' given " << stdin_uses << " times)\n";
+        report_usage(concat("standard input can be read only once ('-' given ", stdin_uses, " times)"));
         return false;
     }
     if (paths->empty()) {
-        std::cerr << "blockseg: no input files\n";
+        report_usage("no input files");
         return false;
     }
     return true;
@@ -125,7 +124,7 @@ void survey_inputs(const Options& options, BatchPlan* plan) {
             // A one-page input whose outputs exist need not even be opened.
             input.survey.pages = 1;
             const std::string overlay = overlay_path(options, *plan, input, 1);
-            if (exists(output_path(options, input, 1)) && (overlay.empty() || exists(overlay))) {
+            if (path_exists(output_path(options, input, 1)) && (overlay.empty() || path_exists(overlay))) {
                 input.ok = input.skipped = true;
                 return;
             }
@@ -163,8 +162,8 @@ void plan_pages(const Options& options, BatchPlan* plan) {
             if (plan->destination == Destination::directory) {
                 task.output = output_path(options, input, p + 1);
                 claim(task.output, owner, &task.conflict);
-                task.skip = input.skipped || (options.skip_existing && exists(task.output) &&
-                                              (task.overlay.empty() || exists(task.overlay)));
+                task.skip = input.skipped || (options.skip_existing && path_exists(task.output) &&
+                                              (task.overlay.empty() || path_exists(task.overlay)));
             }
             if (plan->overlay_destination == Destination::directory) claim(task.overlay, owner, &task.conflict);
             plan->tasks.push_back(std::move(task));

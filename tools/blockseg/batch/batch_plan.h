@@ -5,6 +5,7 @@
 //   choose_destinations()     standard output, one file or a directory, for outputs and overlays
 //   survey_inputs()           open every input (in parallel): format, number of pages, failures
 //   plan_pages()              one task per page with its output names, clashes and --skip-existing
+//   path_exists()             whether a file system entry of that name exists
 //
 // Inputs that cannot be opened or are no image are reported here, in the order given, as
 // "blockseg: FILE: reason"; a multi-page TIFF whose chain of pages breaks off is planned up to the
@@ -73,5 +74,9 @@ void survey_inputs(const Options& options, BatchPlan* plan);
 
 // plan_pages: fills plan->tasks.
 void plan_pages(const Options& options, BatchPlan* plan);
+
+// path_exists: true when `path` names an existing entry (a file, a directory, ...); false when it
+// does not or cannot be checked.
+bool path_exists(const std::string& path);
 
 }  // namespace blockseg::host

@@ -148,6 +148,12 @@ void report_problem(const std::string& text) {
     line(s, "blockseg: " + text);
 }
 
+void report_usage(const std::string& text) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    line(s, "blockseg: " + text + "\nTry 'blockseg --help' for more information.");
+}
+
 void report_note(const std::string& text) {
     State& s = state();
     std::lock_guard lock(s.mutex);

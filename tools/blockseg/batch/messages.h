@@ -6,6 +6,7 @@
 //                             of FILE shown as '?')
 //   report_warning()          the same, not shown with --quiet
 //   report_problem()          "blockseg: text", always shown
+//   report_usage()            "blockseg: text" and the hint to --help, always shown
 //   report_note()             "blockseg: text", not shown with --quiet
 //   report_progress()         redraw the progress bar (at most a few times a second)
 //
@@ -35,6 +36,8 @@ void stop();
 void report_error(const std::string& file, int32_t page, const std::string& reason);
 void report_warning(const std::string& file, int32_t page, const std::string& reason);
 void report_problem(const std::string& text);
+// report_usage: a usage error (exit status 2) with the line that points to --help.
+void report_usage(const std::string& text);
 void report_note(const std::string& text);
 void report_progress(int64_t done, int64_t failed);
 

@@ -3,10 +3,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <limits>
 
+#include <thread>
+
+#include "batch/messages.h"
 #include "input/pix_ptr.h"
 
 #ifndef BLOCKSEG_VERSION
@@ -35,7 +39,7 @@ std::optional<int32_t> parse_int(std::string_view text) {
 }
 
 int usage_error(const std::string& message) {
-    std::cerr << "blockseg: " << message << "\nTry 'blockseg --help' for more information.\n";
+    report_usage(message);
     return kExitUsage;
 }
 
@@ -73,6 +77,7 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
 
     std::string format = "json", coords = "source", roi;
     std::optional<int32_t> dpi;
+    int32_t jobs = 0;  // 0: one per core
     bool version = false;
     app.add_option("FILE", o.inputs, "image files; '-' reads standard input")->type_name("");
     app.add_option("-o,--output", o.output, "output file or DIR/ (default: standard output)")->type_name("PATH");
@@ -83,7 +88,7 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
     app.add_option("--overlay", o.overlay, "draw the blocks into FILE.png (or DIR/ for many)")->type_name("PATH");
     app.add_option("--files-from", o.files_from, "read input paths from LIST, one per line")->type_name("LIST");
     app.add_flag("--skip-existing", o.skip_existing, "leave pages whose outputs exist (resume)");
-    app.add_option("-j,--jobs", o.jobs, "pages in parallel (default: number of cores)")->type_name("N");
+    app.add_option("-j,--jobs", jobs, "pages in parallel (default: number of cores)")->type_name("N");
     app.add_flag("-q,--quiet", o.quiet, "no warnings and no progress bar");
     app.add_option("--max-pixels", o.max_pixels, "refuse larger pages (default 256000000)")->type_name("N");
     app.add_flag("--deskew", o.deskew, "straighten skewed pages before segmenting");
@@ -130,10 +135,11 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
             return parsed;
         }
     }
-    if (o.jobs < 0 || o.jobs > kMaxJobs) {
+    if (jobs < 0 || jobs > kMaxJobs) {
         parsed.exit_code = usage_error("--jobs must be between 1 and " + std::to_string(kMaxJobs));
         return parsed;
     }
+    o.jobs = jobs > 0 ? jobs : int32_t(std::max(1u, std::thread::hardware_concurrency()));
     if (o.max_pixels < 1) {
         parsed.exit_code = usage_error("--max-pixels must be at least 1");
         return parsed;

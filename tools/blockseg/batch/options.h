@@ -39,7 +39,7 @@ struct Options {
     std::optional<Rect> roi;
     std::string overlay;              // --overlay FILE.png or DIR, "" when not given
     bool skip_existing = false;
-    int32_t jobs = 0;                 // 0: one per core
+    int32_t jobs = 1;                 // pages in parallel; parse_command_line() turns -j 0 into one per core
     bool quiet = false;
     int64_t max_pixels = kDefaultMaxPixels;
     bool deskew = false;
@@ -50,8 +50,9 @@ struct ParsedCommand {
     std::optional<int> exit_code;  // set when the command is done (help, version, usage error)
 };
 
-// parse_command_line: the options of argv.  --help and --version print to standard output and set
-// exit_code 0; a usage error prints "blockseg: message" and a hint to standard error and sets 2.
+// parse_command_line: the options of argv with every default resolved (-j 0 or none: one job per
+// core), so that one Options describes the run.  --help and --version print to standard output and
+// set exit_code 0; a usage error prints "blockseg: message" and a hint to standard error and sets 2.
 ParsedCommand parse_command_line(int argc, const char* const* argv);
 
 // parse_roi: four integers separated by commas.

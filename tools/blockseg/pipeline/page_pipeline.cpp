@@ -11,18 +11,19 @@
 
 namespace blockseg::host {
 
-bool process_page(const uint8_t* data, size_t size, int32_t format, int32_t pages, int32_t index,
-                  const std::string& file, const PipelineOptions& options, PageOutcome* outcome,
+bool process_page(const PageSource& source, const PipelineOptions& options, PageOutcome* outcome,
                   std::string* reason) {
     LoadedPage loaded;
-    if (!load_page(data, size, format, index, options.max_pixels, &loaded, reason)) return false;
+    if (!load_page(source.data, source.size, source.survey.format, source.index, options.max_pixels, &loaded,
+                   reason))
+        return false;
     outcome->file_x_dpi = loaded.x_dpi;
     outcome->file_y_dpi = loaded.y_dpi;
 
     PageResult& result = outcome->result;
-    result.file = file;
-    result.page = index + 1;
-    result.pages = pages;
+    result.file = source.file;
+    result.page = source.index + 1;
+    result.pages = source.survey.pages;
     result.width = pixGetWidth(loaded.pix.get());
     result.height = pixGetHeight(loaded.pix.get());
     if (options.dpi) {

@@ -1,5 +1,6 @@
 // page_pipeline.h - everything the command does to one page, from its bytes to its result.
 //
+//   PageSource                the bytes of an image, what the survey found, and which page to read
 //   PipelineOptions           resolution, rectangle of interest, deskew, pixel limit, overlay
 //   process_page()            decode, binarise, straighten, segment, map back, draw
 //   kDefaultDpi               the resolution assumed when neither --dpi nor the file gives one
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "input/input.h"
 #include "pipeline/geometry.h"
 #include "pipeline/page_result.h"
 #include "input/pix_ptr.h"
@@ -19,6 +21,16 @@
 namespace blockseg::host {
 
 inline constexpr int32_t kDefaultDpi = 300;
+
+// One page of an image held in memory.  The bytes belong to the caller and must stay valid during
+// process_page().
+struct PageSource {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    ImageSurvey survey;  // survey_image() of the same bytes
+    int32_t index = 0;   // 0-based page of the image
+    std::string file;    // the path as given, for the result ("-" for standard input)
+};
 
 struct PipelineOptions {
     std::optional<int32_t> dpi;  // --dpi
@@ -35,11 +47,11 @@ struct PageOutcome {
     int32_t file_y_dpi = 0;
 };
 
-// process_page: page `index` (0-based) of the image `data` (surveyed as `format`, `pages` pages)
-// read from `file`.  Returns false with *reason when the page cannot be decoded, is empty or too
-// large, is too small for its resolution, or the library fails.
-bool process_page(const uint8_t* data, size_t size, int32_t format, int32_t pages, int32_t index,
-                  const std::string& file, const PipelineOptions& options, PageOutcome* outcome,
+// process_page: page source.index of the image in `source`, segmented with `options`, into
+// *outcome.  Returns false with *reason when the page cannot be decoded, is empty or too large, is
+// too small for its resolution, or the library fails.  Thread-safe: pages may be processed on
+// several threads at once.
+bool process_page(const PageSource& source, const PipelineOptions& options, PageOutcome* outcome,
                   std::string* reason);
 
 }  // namespace blockseg::host
