@@ -65,6 +65,26 @@ int32_t two_level_threshold(PIX* grey) {
     return 0;
 }
 
+// full_size_thresholds: the threshold map of the reduced page enlarged to w x h.  Each reduced pixel
+// covers kThresholdReduction x kThresholdReduction pixels of the page; on a page of odd width or
+// height the reduced page has dropped the last column or row, whose pixels take the thresholds of
+// their neighbours.  Returns null when Leptonica fails (out of memory).
+PixPtr full_size_thresholds(PIX* reduced_map, int32_t w, int32_t h) {
+    PixPtr full(pixExpandReplicate(reduced_map, kThresholdReduction));
+    if (!full) return nullptr;
+    const int32_t missing_x = std::max(0, w - pixGetWidth(full.get()));
+    const int32_t missing_y = std::max(0, h - pixGetHeight(full.get()));
+    if (missing_x > 0 || missing_y > 0) {
+        full.reset(pixAddRepeatedBorder(full.get(), 0, missing_x, 0, missing_y));
+        if (!full) return nullptr;
+    }
+    if (pixGetWidth(full.get()) == w && pixGetHeight(full.get()) == h) return full;
+    BOX* page = boxCreate(0, 0, w, h);
+    PixPtr clipped(pixClipRectangle(full.get(), page, nullptr));
+    boxDestroy(&page);
+    return clipped;
+}
+
 }  // namespace
 
 int32_t sauvola_half_window(int32_t dpi) {
@@ -101,11 +121,9 @@ PixPtr binarise_grey(PIX* grey, int32_t dpi) {
             if (half >= kSauvolaMinHalfWindow &&
                 pixSauvolaBinarizeTiled(reduced.get(), half, kSauvolaFactor, std::max(1, rw / tile),
                                         std::max(1, rh / tile), &map, nullptr) == 0) {
-                PixPtr full(pixExpandReplicate(map, kThresholdReduction));
-                pixDestroy(&map);
-                BOX* page = boxCreate(0, 0, w, h);
-                if (full) thresholds.reset(pixClipRectangle(full.get(), page, nullptr));
-                boxDestroy(&page);
+                PixPtr reduced_map(map);
+                thresholds = full_size_thresholds(reduced_map.get(), w, h);
+                if (!thresholds) return nullptr;
             }
         }
         ink.reset(thresholds ? pixVarThresholdToBinary(grey, thresholds.get())
