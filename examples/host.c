@@ -31,7 +31,7 @@ int main(void) {
     static const char *const type_names[] = {"text", "vertical text", "drawing", "picture"};
     uint8_t *bits = calloc((size_t)HEIGHT * ROW_BYTES, 1);
     const uint8_t **rows = malloc(HEIGHT * sizeof *rows);
-    CBlockResult *results = malloc(10000 * sizeof *results); /* room for result_count + 10000 */
+    CBlockResult *results = malloc(BLOCKSEG_MAX_RESULTS * sizeof *results); /* room for one call */
     if (!bits || !rows || !results) return 1;
     for (int y = 0; y < HEIGHT; y++) rows[y] = bits + (size_t)y * ROW_BYTES;
 

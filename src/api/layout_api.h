@@ -28,6 +28,16 @@ extern "C" {
 #define BLOCKSEG_EXPORT
 #endif
 
+/* Version of this interface and of the library that implements it. */
+#define BLOCKSEG_VERSION_MAJOR 0
+#define BLOCKSEG_VERSION_MINOR 1
+#define BLOCKSEG_VERSION_PATCH 0
+#define BLOCKSEG_VERSION_STRING "0.1.0"
+
+/* Records a call may append to the host's result array: the host's array must have room for
+   result_count + BLOCKSEG_MAX_RESULTS records. */
+#define BLOCKSEG_MAX_RESULTS 10000
+
 /* Results of local_topdown. */
 #define BLOCKSEG_OK 0               /* the call ran to its end, also when it appended no block */
 #define BLOCKSEG_NO_WORKING_IMAGE 4 /* the working image could not be built (bad geometry, no rows,
@@ -69,7 +79,7 @@ typedef struct CLayoutRequest {
     const int32_t *roi;
     int32_t result_count; /* in: records already in results; out: plus the records appended */
     int32_t reserved3;    /* not read */
-    /* The host's array; it must have room for result_count + 10000 records. */
+    /* The host's array; it must have room for result_count + BLOCKSEG_MAX_RESULTS records. */
     CBlockResult *results;
     int32_t reserved4; /* not read */
     int32_t reserved5; /* not read */

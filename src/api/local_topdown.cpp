@@ -26,6 +26,25 @@ static_assert(offsetof(CLayoutRequest, src_rows) == 16 && offsetof(CLayoutReques
 static_assert(offsetof(CLayoutRequest, roi) == 32 && offsetof(CLayoutRequest, result_count) == 40);
 static_assert(offsetof(CLayoutRequest, results) == 48 && offsetof(CLayoutRequest, reserved6) == 64);
 #endif
+// A call appends at most the block table's records: the room the header promises must hold them all.
+static_assert(BLOCKSEG_MAX_RESULTS >= kBlockTableCapacity);
+
+// The version string is the three numbers, so that hosts may read either.
+constexpr bool version_string_matches() {
+    constexpr const char* text = BLOCKSEG_VERSION_STRING;
+    const int numbers[3] = {BLOCKSEG_VERSION_MAJOR, BLOCKSEG_VERSION_MINOR, BLOCKSEG_VERSION_PATCH};
+    int at = 0;
+    for (int i = 0; i < 3; ++i) {
+        int value = 0;
+        if (text[at] < '0' || text[at] > '9') return false;
+        while (text[at] >= '0' && text[at] <= '9') value = value * 10 + (text[at++] - '0');
+        if (value != numbers[i] || text[at] != (i < 2 ? '.' : '\0')) return false;
+        ++at;
+    }
+    return true;
+}
+static_assert(version_string_matches());
+
 static_assert(BLOCKSEG_TYPE_HBANDS == BT_HBANDS && BLOCKSEG_TYPE_VBANDS == BT_VBANDS &&
               BLOCKSEG_TYPE_FINE_STROKES == BT_FINE_STROKES && BLOCKSEG_TYPE_IRREGULAR == BT_IRREGULAR);
 

@@ -11,6 +11,7 @@
 // record it is; read in table order they are balanced brackets.
 #pragma once
 
+#include "api/layout_api.h"
 #include "platform/isa.h"
 #include "platform/module_state.h"
 
@@ -41,7 +42,8 @@ struct CBlock {
     uint16_t group_close;
 };
 
-inline constexpr int32_t kBlockTableCapacity = 10000;
+// Records the table holds: every final block comes from it, so this is also the room a call may use.
+inline constexpr int32_t kBlockTableCapacity = BLOCKSEG_MAX_RESULTS;
 
 struct BlockTable {
     CBlock blocks[kBlockTableCapacity];

@@ -7,8 +7,8 @@ namespace blockseg::host {
 
 namespace {
 
-// Room the library may use in the result array: the capacity of its block table.
-constexpr size_t kMaxBlocksPerCall = 10000;
+// Room the library may use in the result array, records.
+constexpr size_t kMaxBlocksPerCall = BLOCKSEG_MAX_RESULTS;
 
 }  // namespace
 
