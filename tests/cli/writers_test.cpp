@@ -19,13 +19,18 @@ namespace {
 using host::Coords;
 using host::DocumentSettings;
 using host::Format;
+using host::Level;
 using host::PageBlock;
+using host::PageRegion;
 using host::PageResult;
 using host::Rect;
+using host::RegionKind;
+using host::TextRole;
 using Json = nlohmann::json;
 
 // A 200 x 100 page with one block of each type; the last one ends on the page's last column and
-// row, so that an exclusive right or bottom would lie outside the page.
+// row, so that an exclusive right or bottom would lie outside the page.  Three regions: a heading
+// (block 1), a paragraph of blocks 2 and 3 (text found in a drawing block), a figure (block 4).
 PageResult sample_page(const std::string& file = "scan.tif", int32_t page = 1, int32_t pages = 1) {
     PageResult r;
     r.file = file;
@@ -41,11 +46,18 @@ PageResult sample_page(const std::string& file = "scan.tif", int32_t page = 1, i
         {3, 2, Rect{0, 10, 18, 30}, Rect{0, 30, 49, 89}},
         {4, 3, Rect{54, 29, 71, 35}, Rect{150, 80, 199, 99}},
     };
+    r.regions = {
+        {1, RegionKind::kText, TextRole::kHeading, Rect{0, 0, 18, 7}, Rect{0, 0, 49, 19}, {1}},
+        {2, RegionKind::kText, TextRole::kParagraph, Rect{0, 0, 35, 30}, Rect{0, 0, 99, 89}, {2, 3}},
+        {3, RegionKind::kFigure, TextRole::kParagraph, Rect{54, 29, 71, 35}, Rect{150, 80, 199, 99}, {4}},
+    };
     return r;
 }
 
-DocumentSettings settings(int32_t pages = 1, Coords coords = Coords::source) {
+DocumentSettings settings(int32_t pages = 1, Coords coords = Coords::source,
+                          std::optional<Level> level = std::nullopt) {
     DocumentSettings s;
+    s.level = level;
     s.version = "0.1.0";
     s.timestamp = "2024-01-31T12:00:00Z";
     s.expected_pages = pages;
@@ -53,8 +65,9 @@ DocumentSettings settings(int32_t pages = 1, Coords coords = Coords::source) {
     return s;
 }
 
-std::string render(Format format, const std::vector<PageResult>& pages, Coords coords = Coords::source) {
-    auto writer = host::make_writer(format, settings(int32_t(pages.size()), coords));
+std::string render(Format format, const std::vector<PageResult>& pages, Coords coords = Coords::source,
+                   std::optional<Level> level = std::nullopt) {
+    auto writer = host::make_writer(format, settings(int32_t(pages.size()), coords, level));
     std::string text;
     for (const PageResult& p : pages) text += writer->add_page(p);
     return text + writer->finish();
@@ -229,7 +242,7 @@ TEST(Writers, JsonIsOneObjectPerPageAndJsonLinesForSeveral) {
     EXPECT_NE(one.find("\n  \"file\""), std::string::npos);  // indented
     const Json page = Json::parse(one);
     for (const char* key : {"file", "page", "pages", "width", "height", "dpi", "dpi_from", "working", "coords", "roi",
-                            "deskew", "blocks"})
+                            "deskew", "blocks", "regions"})
         EXPECT_TRUE(page.contains(key)) << key;
     EXPECT_EQ(page["blocks"][0]["order"], 1);
 
@@ -244,6 +257,33 @@ TEST(Writers, JsonIsOneObjectPerPageAndJsonLinesForSeveral) {
     EXPECT_EQ(working["coords"], "working");
     EXPECT_EQ(working["blocks"][3]["right"], 71);
     EXPECT_FALSE(working["blocks"][3].contains("working"));
+}
+
+TEST(Writers, JsonListsRegionsBesideBlocksUnlessALevelIsChosen) {
+    const Json both = Json::parse(render(Format::json, {sample_page()}));
+    ASSERT_EQ(both["regions"].size(), 3u);
+    const Json& paragraph = both["regions"][1];
+    EXPECT_EQ(paragraph["order"], 2);
+    EXPECT_EQ(paragraph["kind"], "text");
+    EXPECT_EQ(paragraph["role"], "paragraph");
+    EXPECT_EQ(paragraph["blocks"], Json::array({2, 3}));
+    EXPECT_EQ(paragraph["right"], 99);  // inclusive, source pixels
+    EXPECT_EQ(paragraph["working"]["bottom"], 30);
+    EXPECT_EQ(both["regions"][0]["role"], "heading");
+    EXPECT_EQ(both["regions"][2]["kind"], "figure");
+    EXPECT_FALSE(both["regions"][2].contains("role"));  // figures have none
+    EXPECT_EQ(both["blocks"].size(), 4u);
+
+    const Json working = Json::parse(render(Format::json, {sample_page()}, Coords::working));
+    EXPECT_EQ(working["regions"][1]["right"], 35);
+    EXPECT_FALSE(working["regions"][1].contains("working"));
+
+    const Json blocks = Json::parse(render(Format::json, {sample_page()}, Coords::source, Level::kBlocks));
+    EXPECT_TRUE(blocks.contains("blocks"));
+    EXPECT_FALSE(blocks.contains("regions"));
+    const Json regions = Json::parse(render(Format::json, {sample_page()}, Coords::source, Level::kRegions));
+    EXPECT_FALSE(regions.contains("blocks"));
+    EXPECT_EQ(regions["regions"], both["regions"]);
 }
 
 TEST(Writers, FileNamesOfAnyBytesGiveValidDocuments) {

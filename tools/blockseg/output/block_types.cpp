@@ -1,4 +1,4 @@
-// block_types.cpp - the table of block types.
+// block_types.cpp - the tables of block types and region kinds.
 #include "output/block_types.h"
 
 namespace blockseg::host {
@@ -13,7 +13,33 @@ constexpr BlockTypeInfo kTypes[kBlockTypeCount + 1] = {
     {"unknown", "unknown", "UnknownRegion", "ocr_image", "Illustration", "unknown", 128, 128, 128},
 };
 
+constexpr RegionKindInfo kKinds[] = {
+    {"text", "TextRegion", "ocr_carea", "text", true},
+    {"vertical_text", "TextRegion", "ocr_carea", "vertical_text", true},
+    {"figure", "ImageRegion", "ocr_image", "image", false},
+    {"drawing", "LineDrawingRegion", "ocr_linedrawing", "drawing", false},
+};
+
 }  // namespace
+
+const RegionKindInfo& region_kind_info(RegionKind kind) {
+    switch (kind) {
+        case RegionKind::kVerticalText: return kKinds[1];
+        case RegionKind::kFigure: return kKinds[2];
+        case RegionKind::kDrawing: return kKinds[3];
+        case RegionKind::kText: break;
+    }
+    return kKinds[0];
+}
+
+const char* text_role_name(TextRole role) {
+    switch (role) {
+        case TextRole::kHeading: return "heading";
+        case TextRole::kCaption: return "caption";
+        case TextRole::kParagraph: break;
+    }
+    return "paragraph";
+}
 
 const BlockTypeInfo& block_type_info(uint8_t code) {
     return kTypes[code < kBlockTypeCount ? code : kBlockTypeCount];

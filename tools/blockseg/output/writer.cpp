@@ -42,6 +42,12 @@ std::optional<Format> parse_format(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<Level> parse_level(std::string_view name) {
+    if (name == "blocks") return Level::kBlocks;
+    if (name == "regions") return Level::kRegions;
+    return std::nullopt;
+}
+
 const char* format_option_name(Format format) { return entry(format).option; }
 
 const char* file_extension(Format format) { return entry(format).extension; }

@@ -1,10 +1,12 @@
 // writer.h - the output formats: one document of one or more pages.
 //
 //   Format                    json, tsv, page (PAGE XML), hocr, alto
-//   DocumentSettings          coordinates, creator, timestamp and the number of pages expected
+//   Level                     blocks or regions: what a document is made of
+//   DocumentSettings          coordinates, level, creator, timestamp and the number of pages expected
 //   DocumentWriter            add pages in order, then finish
 //   make_writer()             the writer of a format
 //   parse_format(), format_option_name(), file_extension(), one_page_per_document()
+//   parse_level(), level_or()
 //
 // Coordinates: the library's rectangles are inclusive.  JSON, TSV and PAGE XML keep them so
 // (right and bottom are the last pixel column and row of the block; PAGE points are pixel
@@ -26,8 +28,13 @@ namespace blockseg::host {
 
 enum class Format { json, tsv, page, hocr, alto };
 
+// What a document is made of: the library's blocks, or the regions built from them (which hold
+// their member blocks where the format can nest them).
+enum class Level { kBlocks, kRegions };
+
 struct DocumentSettings {
     Coords coords = Coords::source;
+    std::optional<Level> level;        // --level; unset: what the format's users expect (level_or)
     std::string program = "blockseg";  // name of the program
     std::string version;               // its version
     std::string timestamp;             // UTC, ISO 8601: 2024-01-31T12:00:00Z
@@ -73,6 +80,14 @@ std::unique_ptr<DocumentWriter> make_writer(Format format, const DocumentSetting
 // parse_format: "json", "tsv", "page", "hocr" or "alto".
 std::optional<Format> parse_format(std::string_view name);
 const char* format_option_name(Format format);
+
+// parse_level: "blocks" or "regions".
+std::optional<Level> parse_level(std::string_view name);
+
+// level_or: the level asked for in settings, else the format's default.
+inline Level level_or(const DocumentSettings& settings, Level format_default) {
+    return settings.level.value_or(format_default);
+}
 
 // file_extension: ".json", ".tsv", ".page.xml", ".hocr", ".alto.xml".
 const char* file_extension(Format format);

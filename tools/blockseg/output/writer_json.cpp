@@ -2,8 +2,10 @@
 //
 // A page object holds the file, page number and page count, the page size in pixels, the
 // resolution and where it came from, the working image's size, the coordinate system, the
-// rectangle of interest, the deskew angle, and the blocks in reading order.  Block rectangles are
-// inclusive: right and bottom are the block's last column and row.
+// rectangle of interest, the deskew angle, the blocks in reading order and the regions in reading
+// order (each with its kind, its role when it is text, its rectangle and the numbers of its member
+// blocks).  Rectangles are inclusive: right and bottom are the last column and row.  Without
+// --level a page holds both arrays; --level blocks or --level regions keeps only that one.
 #include <nlohmann/json.hpp>
 
 #include "output/block_types.h"
@@ -32,6 +34,44 @@ Json rect_json(const Rect& r) {
     return Json{{"left", r.left}, {"top", r.top}, {"right", r.right}, {"bottom", r.bottom}};
 }
 
+// add_box: left, top, right and bottom of `box` into `out`, and the working rectangle as well when
+// the document reports source pixels.
+void add_box(Json& out, const Rect& box, const Rect& working, Coords coords) {
+    out["left"] = box.left;
+    out["top"] = box.top;
+    out["right"] = box.right;
+    out["bottom"] = box.bottom;
+    if (coords == Coords::source) out["working"] = rect_json(working);
+}
+
+Json blocks_json(const PageResult& page, Coords coords) {
+    Json blocks = Json::array();
+    for (const PageBlock& block : page.blocks) {
+        Json b;
+        b["order"] = block.order;
+        b["type"] = block_type_info(block.type).name;
+        b["type_code"] = block.type;
+        add_box(b, block_box(block, coords), block.working, coords);
+        blocks.push_back(std::move(b));
+    }
+    return blocks;
+}
+
+Json regions_json(const PageResult& page, Coords coords) {
+    Json regions = Json::array();
+    for (const PageRegion& region : page.regions) {
+        const RegionKindInfo& kind = region_kind_info(region.kind);
+        Json r;
+        r["order"] = region.order;
+        r["kind"] = kind.name;
+        if (kind.text) r["role"] = text_role_name(region.role);
+        add_box(r, region_box(region, coords), region.working, coords);
+        r["blocks"] = region.blocks;
+        regions.push_back(std::move(r));
+    }
+    return regions;
+}
+
 class JsonWriter final : public DocumentWriter {
 public:
     explicit JsonWriter(const DocumentSettings& settings) : settings_(settings) {}
@@ -56,21 +96,8 @@ public:
         } else {
             out["deskew"] = nullptr;
         }
-        Json blocks = Json::array();
-        for (const PageBlock& block : page.blocks) {
-            Json b;
-            b["order"] = block.order;
-            b["type"] = block_type_info(block.type).name;
-            b["type_code"] = block.type;
-            const Rect& box = block_box(block, settings_.coords);
-            b["left"] = box.left;
-            b["top"] = box.top;
-            b["right"] = box.right;
-            b["bottom"] = box.bottom;
-            if (settings_.coords == Coords::source) b["working"] = rect_json(block.working);
-            blocks.push_back(std::move(b));
-        }
-        out["blocks"] = std::move(blocks);
+        if (settings_.level != Level::kRegions) out["blocks"] = blocks_json(page, settings_.coords);
+        if (settings_.level != Level::kBlocks) out["regions"] = regions_json(page, settings_.coords);
         const bool pretty = settings_.expected_pages == 1;
         return out.dump(pretty ? kIndent : -1, ' ', false, Json::error_handler_t::replace) + "\n";
     }
