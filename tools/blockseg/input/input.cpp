@@ -4,6 +4,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "input/decoder_choice.h"
+#include "input/png_reader.h"
 #include "input/tiff_pages.h"
 
 namespace blockseg::host {
@@ -58,6 +60,19 @@ std::string detail(const char* what) {
     const std::string lept = take_leptonica_message();
     if (!lept.empty()) message += " (" + lept + ")";
     return message;
+}
+
+// read_direct: page of the image through a direct decoder, when one takes it and gives the size of
+// the header (w x h); false leaves the page to Leptonica.
+bool read_direct(const uint8_t* data, size_t size, int32_t format, int32_t w, int32_t h, LoadedPage* page) {
+    DirectPage direct;
+    const bool read = format == IFF_PNG && read_png_direct(data, size, &direct);
+    if (!read || pixGetWidth(direct.pix.get()) != w || pixGetHeight(direct.pix.get()) != h) return false;
+    page->pix = std::move(direct.pix);
+    page->x_dpi = direct.x_dpi;
+    page->y_dpi = direct.y_dpi;
+    page->normalised = true;
+    return true;
 }
 
 }  // namespace
@@ -115,6 +130,7 @@ bool load_page(const uint8_t* input, size_t input_size, int32_t format, int32_t 
         *reason = text.str();
         return false;
     }
+    if (direct_decoders() && read_direct(data, size, format, w, h, page)) return true;
     PIX* pix = is_tiff(format) ? pixReadMemTiff(data, size, index) : pixReadMem(data, size);
     if (pix == nullptr) {
         std::ostringstream text;

@@ -62,6 +62,7 @@ struct LoadedPage {
     PixPtr pix;
     int32_t x_dpi = 0;  // resolution stored in the file, 0 when it has none
     int32_t y_dpi = 0;
+    bool normalised = false;  // already as normalise_page() makes it (a direct decoder's page)
 };
 
 // load_page: decodes page `index` (0-based) of an image surveyed as `format`.  A page whose

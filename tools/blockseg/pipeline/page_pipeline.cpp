@@ -38,7 +38,7 @@ bool process_page(const PageSource& source, const PipelineOptions& options, Page
     }
     result.roi = options.roi;
 
-    PixPtr page = normalise_page(loaded.pix.get());
+    PixPtr page = loaded.normalised ? std::move(loaded.pix) : normalise_page(loaded.pix.get());
     loaded.pix.reset();
     if (!page) {
         *reason = "cannot convert the image to grey levels (out of memory?)";

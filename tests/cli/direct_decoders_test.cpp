@@ -1,0 +1,207 @@
+// direct_decoders_test.cpp - the command's direct readers against Leptonica's: every test page
+// (the reference pages and the bundled sample) in every kind the direct readers take must decode to
+// exactly the bits that Leptonica's reader and the command's normalisation give, and every kind or
+// damage they do not take must be handed back untouched.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "input/binarise.h"
+#include "input/png_reader.h"
+#include "input/pix_ptr.h"
+#include "png_encoder.h"
+
+namespace blockseg::clitest {
+namespace {
+
+using host::DirectPage;
+using host::PixPtr;
+
+constexpr uint32_t kPixelsPerMetre300 = 11811;  // 300 dpi
+constexpr int32_t kDpi300 = 300;
+
+struct TestPage {
+    std::string name;
+    PixPtr ink;  // 1-bit, 1 = ink
+};
+
+// test_pages: the reference pages and the sample page, each as a 1-bit Leptonica image.
+std::vector<TestPage> test_pages() {
+    std::vector<TestPage> pages;
+    std::ifstream list(std::string(BLOCKSEG_REFERENCE_DIR) + "/list.tsv");
+    std::string line;
+    while (std::getline(list, line)) {
+        const std::string name = line.substr(0, line.find('\t'));
+        if (name.empty() || name[0] == '#') continue;
+        const std::string path = std::string(BLOCKSEG_REFERENCE_DIR) + "/pages/" + name + ".pbm";
+        pages.push_back({name, PixPtr(pixRead(path.c_str()))});
+    }
+    pages.push_back({"sample", PixPtr(pixRead(BLOCKSEG_SAMPLE_PAGE))});
+    return pages;
+}
+
+// row_bytes: the rows of pix as bytes, leftmost pixel in the most significant bits, each row
+// (width x depth + 7) / 8 bytes; inverted when `invert`.
+std::vector<uint8_t> row_bytes(PIX* pix, bool invert) {
+    PixPtr swapped(pixEndianByteSwapNew(pix));
+    const size_t n = (size_t(pixGetWidth(pix)) * pixGetDepth(pix) + 7) / 8;
+    const auto* base = reinterpret_cast<const uint8_t*>(pixGetData(swapped.get()));
+    std::vector<uint8_t> rows;
+    for (int32_t y = 0; y < pixGetHeight(pix); ++y) {
+        const uint8_t* row = base + size_t(y) * pixGetWpl(pix) * 4;
+        for (size_t i = 0; i < n; ++i) rows.push_back(invert ? uint8_t(~row[i]) : row[i]);
+    }
+    return rows;
+}
+
+// grey_page: an 8-bit page of many grey levels drawn from the ink (smoothed, on uneven paper).
+PixPtr grey_page(PIX* ink) {
+    PixPtr grey(pixConvert1To8(nullptr, ink, 230, 20));
+    PixPtr smooth(pixBlockconv(grey.get(), 1, 1));
+    const int32_t w = pixGetWidth(smooth.get()), h = pixGetHeight(smooth.get());
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            l_uint32 v = 0;
+            pixGetPixel(smooth.get(), x, y, &v);
+            pixSetPixel(smooth.get(), x, y, l_uint32(std::max(0, int(v) - (x + y) % 23)));
+        }
+    return smooth;
+}
+
+// leptonica_page: what the command got from these bytes before the direct readers: Leptonica's
+// reader, then the normalisation.
+PixPtr leptonica_page(const std::string& file) {
+    PixPtr read(pixReadMem(reinterpret_cast<const l_uint8*>(file.data()), file.size()));
+    return read ? host::normalise_page(read.get()) : nullptr;
+}
+
+// expect_same_page: the direct reader takes `file` and gives exactly Leptonica's page, pad bits and
+// resolution included.
+void expect_same_page(const std::string& file, const std::string& what) {
+    SCOPED_TRACE(what);
+    DirectPage direct;
+    ASSERT_TRUE(host::read_png_direct(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &direct));
+    const PixPtr expected = leptonica_page(file);
+    ASSERT_TRUE(expected);
+    PIX* got = direct.pix.get();
+    ASSERT_EQ(pixGetDepth(got), pixGetDepth(expected.get()));
+    ASSERT_EQ(pixGetWidth(got), pixGetWidth(expected.get()));
+    ASSERT_EQ(pixGetHeight(got), pixGetHeight(expected.get()));
+    EXPECT_EQ(pixGetColormap(got), nullptr);
+    const size_t bytes = size_t(pixGetWpl(got)) * pixGetHeight(got) * 4;
+    EXPECT_EQ(std::memcmp(pixGetData(got), pixGetData(expected.get()), bytes), 0);
+    EXPECT_EQ(direct.x_dpi, pixGetXRes(expected.get()));
+    EXPECT_EQ(direct.y_dpi, pixGetYRes(expected.get()));
+}
+
+std::string leptonica_png(PIX* pix) {
+    l_uint8* data = nullptr;
+    size_t size = 0;
+    pixSetResolution(pix, kDpi300, kDpi300);
+    if (pixWriteMemPng(&data, &size, pix, 0.0f) != 0) return {};
+    std::string file(reinterpret_cast<const char*>(data), size);
+    lept_free(data);
+    return file;
+}
+
+PngSpec spec_of(PIX* pix, uint8_t colour, bool invert) {
+    PngSpec s;
+    s.width = uint32_t(pixGetWidth(pix));
+    s.height = uint32_t(pixGetHeight(pix));
+    s.depth = uint8_t(pixGetDepth(pix));
+    s.colour = colour;
+    s.rows = row_bytes(pix, invert);
+    s.filters = {0, 1, 2, 3, 4, 4, 3, 2, 1};
+    s.pixels_per_metre = kPixelsPerMetre300;
+    return s;
+}
+
+TEST(DirectPng, EveryTestPageInEveryKindGivesLeptonicasBits) {
+    const std::vector<TestPage> pages = test_pages();
+    ASSERT_EQ(pages.size(), 17u);
+    for (const TestPage& page : pages) {
+        ASSERT_TRUE(page.ink) << page.name;
+        SCOPED_TRACE(page.name);
+        PIX* ink = page.ink.get();
+        expect_same_page(leptonica_png(ink), "1-bit grey written by Leptonica");
+        expect_same_page(encode_png(spec_of(ink, 0, true)), "1-bit grey, every row filter");
+        PngSpec black_first = spec_of(ink, 3, true);
+        black_first.palette = {0, 0, 0, 255, 255, 255};
+        expect_same_page(encode_png(black_first), "1-bit palette, black first");
+        PngSpec white_first = spec_of(ink, 3, false);
+        white_first.palette = {255, 255, 255, 0, 0, 0};
+        expect_same_page(encode_png(white_first), "1-bit palette, white first");
+        const PixPtr grey = grey_page(ink);
+        expect_same_page(leptonica_png(grey.get()), "8-bit grey written by Leptonica");
+        expect_same_page(encode_png(spec_of(grey.get(), 0, false)), "8-bit grey, every row filter");
+    }
+}
+
+// A small page with something in every row, and odd width, so that pad bits and filters show.
+PngSpec small_spec() {
+    PngSpec s;
+    s.width = 37;
+    s.height = 9;
+    s.depth = 1;
+    s.rows.resize(5 * 9);
+    for (size_t i = 0; i < s.rows.size(); ++i) s.rows[i] = uint8_t(i * 97 + 13);
+    s.filters = {0, 1, 2, 3, 4};
+    s.idat_size = 7;
+    return s;
+}
+
+bool takes(const std::string& file) {
+    // An exact-size copy, so that the sanitizers see any read past its end.
+    std::vector<uint8_t> bytes(file.begin(), file.end());
+    DirectPage page;
+    return host::read_png_direct(bytes.data(), bytes.size(), &page);
+}
+
+TEST(DirectPng, KindsItDoesNotKnowAreHandedToLeptonica) {
+    ASSERT_TRUE(takes(encode_png(small_spec())));
+    struct Case {
+        const char* what;
+        void (*change)(PngSpec*);
+    } cases[] = {
+        {"interlaced", [](PngSpec* s) { s->interlace = 1; }},
+        {"2 bits", [](PngSpec* s) { s->depth = 2; s->rows.resize(10 * 9); }},
+        {"16 bits", [](PngSpec* s) { s->depth = 16; s->rows.resize(74 * 9); }},
+        {"RGB", [](PngSpec* s) { s->depth = 8; s->colour = 2; s->rows.resize(111 * 9); }},
+        {"transparency", [](PngSpec* s) { s->transparency = {0, 0}; }},
+        {"palette without PLTE", [](PngSpec* s) { s->colour = 3; }},
+        {"grey palette", [](PngSpec* s) { s->colour = 3; s->palette = {0, 0, 0, 128, 128, 128}; }},
+        {"palette of three", [](PngSpec* s) { s->colour = 3; s->palette = {0, 0, 0, 255, 255, 255, 9, 9, 9}; }},
+        {"coloured palette", [](PngSpec* s) { s->colour = 3; s->palette = {0, 0, 0, 255, 255, 0}; }},
+        {"short image data", [](PngSpec* s) { s->claimed_height = 10; }},
+        {"long image data", [](PngSpec* s) { s->claimed_height = 8; }},
+        {"unknown filter type", [](PngSpec* s) { s->filters = {0, 5}; }},
+        {"zero width", [](PngSpec* s) { s->width = 0; }},
+    };
+    for (const Case& c : cases) {
+        PngSpec s = small_spec();
+        c.change(&s);
+        EXPECT_FALSE(takes(encode_png(s))) << c.what;
+    }
+}
+
+TEST(DirectPng, DamagedFilesAreHandedToLeptonicaWithoutReadingPastTheirEnd) {
+    const std::string file = encode_png(small_spec());
+    for (size_t n = 0; n < file.size(); ++n) EXPECT_FALSE(takes(file.substr(0, n))) << "first " << n << " bytes";
+    // A changed byte anywhere: taken or handed on, never a read outside the bytes.
+    for (size_t at = 0; at < file.size(); ++at)
+        for (const int flip : {0x01, 0x80, 0xff}) {
+            std::string damaged = file;
+            damaged[at] = char(damaged[at] ^ flip);
+            takes(damaged);
+        }
+    std::string wrong_length = file;
+    wrong_length[8] = '\x7f';  // IHDR claims 2 GB
+    EXPECT_FALSE(takes(wrong_length));
+}
+
+}  // namespace
+}  // namespace blockseg::clitest

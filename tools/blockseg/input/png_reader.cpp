@@ -1,0 +1,234 @@
+// png_reader.cpp - chunks, inflation and row filters of grey and black-and-white PNG pages.
+#include "input/png_reader.h"
+
+#include <libdeflate.h>
+
+#include <cstring>
+#include <memory>
+
+#include "input/pix_rows.h"
+
+namespace blockseg::host {
+
+namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr size_t kChunkOverhead = 12;       // bytes: length, type, CRC
+constexpr size_t kHeaderLength = 13;        // bytes of the IHDR chunk's data
+constexpr size_t kResolutionLength = 9;     // bytes of the pHYs chunk's data
+constexpr uint32_t kMaxChunkLength = 0x7fffffffu;  // the format's limit, bytes
+// libpng refuses wider or taller images (its default user limit, pixels); so does this reader, so
+// that such a file keeps failing as it did.
+constexpr uint32_t kMaxSide = 1000000;
+constexpr uint8_t kUnitMetre = 1;           // pHYs unit: pixels per metre
+// Leptonica's conversion of pixels per metre into pixels per inch.
+constexpr double kMetresPerInchInverse = 39.37;
+constexpr uint8_t kColourGrey = 0;
+constexpr uint8_t kColourPalette = 3;
+constexpr size_t kBlackWhitePalette = 6;    // bytes of a palette of two RGB entries
+
+enum Filter : uint8_t { kFilterNone = 0, kFilterSub, kFilterUp, kFilterAverage, kFilterPaeth };
+
+uint32_t big_endian32(const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+
+bool chunk_is(const uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
+
+// A critical chunk (its type's first letter upper case) changes how the image is read.
+bool is_critical(const uint8_t* type) { return (type[0] & 0x20) == 0; }
+
+struct Header {
+    uint32_t width = 0, height = 0;
+    uint8_t depth = 0, colour = 0;
+};
+
+// What the chunks before the image data say, and where the image data lie.
+struct Layout {
+    Header header;
+    bool invert = false;  // stored value 0 is ink (grey) or palette entry 0 is black
+    int32_t x_dpi = 0, y_dpi = 0;
+    size_t compressed = 0;  // bytes of image data over all IDAT chunks
+    const uint8_t* first_idat = nullptr;
+    const uint8_t* end = nullptr;  // one past the last IDAT chunk
+};
+
+int32_t to_dpi(uint32_t per_metre) {
+    return static_cast<int32_t>(static_cast<double>(static_cast<float>(per_metre)) / kMetresPerInchInverse + 0.5);
+}
+
+// known_header: whether the IHDR fields are of a kind this reader takes.
+bool known_header(const uint8_t* d, Header* h) {
+    h->width = big_endian32(d);
+    h->height = big_endian32(d + 4);
+    h->depth = d[8];
+    h->colour = d[9];
+    const bool compression_filter_interlace_plain = d[10] == 0 && d[11] == 0 && d[12] == 0;
+    const bool grey = h->colour == kColourGrey && (h->depth == 1 || h->depth == 8);
+    const bool palette = h->colour == kColourPalette && h->depth == 1;
+    return compression_filter_interlace_plain && (grey || palette) && h->width > 0 && h->height > 0 &&
+           h->width <= kMaxSide && h->height <= kMaxSide;
+}
+
+// black_white_palette: whether the PLTE data are exactly one black and one white entry; sets
+// *black_first when entry 0 is black.
+bool black_white_palette(const uint8_t* p, size_t length, bool* black_first) {
+    if (length != kBlackWhitePalette) return false;
+    const auto all = [p](size_t entry, uint8_t v) { return p[3 * entry] == v && p[3 * entry + 1] == v && p[3 * entry + 2] == v; };
+    if (all(0, 0) && all(1, 255)) *black_first = true;
+    else if (all(0, 255) && all(1, 0)) *black_first = false;
+    else return false;
+    return true;
+}
+
+// read_layout: walks the chunks; false for anything this reader does not take (transparency, an
+// unknown critical chunk, IDAT chunks that are not consecutive, a chunk that runs past the end, no
+// IEND).
+bool read_layout(const uint8_t* data, size_t size, Layout* out) {
+    if (size < sizeof kSignature || std::memcmp(data, kSignature, sizeof kSignature) != 0) return false;
+    size_t at = sizeof kSignature;
+    bool have_header = false, have_palette = false, idat_done = false, black_first = false;
+    while (true) {
+        if (size - at < kChunkOverhead) return false;
+        const uint32_t length = big_endian32(data + at);
+        const uint8_t* type = data + at + 4;
+        const uint8_t* body = data + at + 8;
+        if (length > kMaxChunkLength || size - at - kChunkOverhead < length) return false;
+        const size_t next = at + kChunkOverhead + length;
+        if (!have_header) {
+            if (!chunk_is(type, "IHDR") || length != kHeaderLength || !known_header(body, &out->header)) return false;
+            have_header = true;
+        } else if (chunk_is(type, "IDAT")) {
+            if (idat_done) return false;
+            if (out->first_idat == nullptr) out->first_idat = data + at;
+            out->compressed += length;
+            out->end = data + next;
+        } else {
+            if (out->first_idat != nullptr) idat_done = true;
+            if (chunk_is(type, "IEND")) break;
+            if (chunk_is(type, "tRNS") || chunk_is(type, "IHDR")) return false;
+            if (chunk_is(type, "PLTE")) {
+                if (have_palette || out->first_idat != nullptr || out->header.colour != kColourPalette ||
+                    !black_white_palette(body, length, &black_first))
+                    return false;
+                have_palette = true;
+            } else if (chunk_is(type, "pHYs")) {
+                // Like libpng: only the first one before the image data, of the proper length.
+                if (out->first_idat == nullptr && length == kResolutionLength && out->x_dpi == 0 &&
+                    out->y_dpi == 0 && body[8] == kUnitMetre) {
+                    out->x_dpi = to_dpi(big_endian32(body));
+                    out->y_dpi = to_dpi(big_endian32(body + 4));
+                }
+            } else if (is_critical(type)) {
+                return false;
+            }
+        }
+        at = next;
+    }
+    if (out->first_idat == nullptr || out->compressed == 0) return false;
+    if (out->header.colour == kColourPalette && !have_palette) return false;
+    // Grey: PNG stores black as 0, ink is 1; a palette: the index of black is ink.
+    out->invert = out->header.depth == 1 && (out->header.colour == kColourGrey || black_first);
+    return true;
+}
+
+// gather_image_data: the bytes of all IDAT chunks, one after the other.
+void gather_image_data(const Layout& layout, uint8_t* to) {
+    const uint8_t* at = layout.first_idat;
+    while (at < layout.end) {
+        const uint32_t length = big_endian32(at);
+        std::memcpy(to, at + 8, length);
+        to += length;
+        at += kChunkOverhead + length;
+    }
+}
+
+uint8_t paeth(uint8_t a, uint8_t b, uint8_t c) {
+    const int p = int{a} + int{b} - int{c};
+    const int pa = p > a ? p - a : a - p;
+    const int pb = p > b ? p - b : b - p;
+    const int pc = p > c ? p - c : c - p;
+    if (pa <= pb && pa <= pc) return a;
+    return pb <= pc ? b : c;
+}
+
+// unfilter_row: undoes the filter of one row in place (one byte per pixel or less, so the left
+// neighbour is the previous byte); `prior` is the row above, unfiltered, or null for the first row.
+// False for an unknown filter type.
+bool unfilter_row(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t n) {
+    switch (filter) {
+        case kFilterNone:
+            return true;
+        case kFilterSub:
+            for (size_t i = 1; i < n; ++i) row[i] = uint8_t(row[i] + row[i - 1]);
+            return true;
+        case kFilterUp:
+            if (prior != nullptr)
+                for (size_t i = 0; i < n; ++i) row[i] = uint8_t(row[i] + prior[i]);
+            return true;
+        case kFilterAverage:
+            if (prior == nullptr) {
+                for (size_t i = 1; i < n; ++i) row[i] = uint8_t(row[i] + (row[i - 1] >> 1));
+            } else {
+                row[0] = uint8_t(row[0] + (prior[0] >> 1));
+                for (size_t i = 1; i < n; ++i) row[i] = uint8_t(row[i] + ((row[i - 1] + prior[i]) >> 1));
+            }
+            return true;
+        case kFilterPaeth:
+            if (prior == nullptr) {  // Paeth of (left, 0, 0) is the left neighbour
+                for (size_t i = 1; i < n; ++i) row[i] = uint8_t(row[i] + row[i - 1]);
+            } else {
+                row[0] = uint8_t(row[0] + prior[0]);
+                for (size_t i = 1; i < n; ++i) row[i] = uint8_t(row[i] + paeth(row[i - 1], prior[i], prior[i - 1]));
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+struct DecompressorFree {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+}  // namespace
+
+bool read_png_direct(const uint8_t* data, size_t size, DirectPage* page) {
+    Layout layout;
+    if (!read_layout(data, size, &layout)) return false;
+    const Header& h = layout.header;
+    const size_t row_bytes = (size_t{h.width} * h.depth + 7) / 8;
+    const size_t line = row_bytes + 1;  // the filter type byte, then the row
+    if (line > SIZE_MAX / h.height) return false;
+    const size_t raw_size = line * h.height;
+
+    std::unique_ptr<uint8_t[]> compressed(new (std::nothrow) uint8_t[layout.compressed]);
+    std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[raw_size]);
+    if (!compressed || !raw) return false;
+    gather_image_data(layout, compressed.get());
+    thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater(libdeflate_alloc_decompressor());
+    if (!inflater) return false;
+    // Exactly the rows of the header, no more and no less.
+    if (libdeflate_zlib_decompress(inflater.get(), compressed.get(), layout.compressed, raw.get(), raw_size,
+                                   nullptr) != LIBDEFLATE_SUCCESS)
+        return false;
+    compressed.reset();
+
+    PixPtr pix(pixCreateNoInit(int32_t(h.width), int32_t(h.height), h.depth));
+    if (!pix) return false;
+    const uint8_t* prior = nullptr;
+    for (uint32_t y = 0; y < h.height; ++y) {
+        uint8_t* row = raw.get() + size_t{y} * line;
+        if (!unfilter_row(row[0], row + 1, prior, row_bytes)) return false;
+        store_pix_row(row + 1, row_bytes, int32_t(h.width) * h.depth, layout.invert, pix.get(), int32_t(y));
+        prior = row + 1;
+    }
+    pixSetInputFormat(pix.get(), IFF_PNG);
+    pixSetResolution(pix.get(), layout.x_dpi, layout.y_dpi);
+    page->pix = std::move(pix);
+    page->x_dpi = layout.x_dpi;
+    page->y_dpi = layout.y_dpi;
+    return true;
+}
+
+}  // namespace blockseg::host

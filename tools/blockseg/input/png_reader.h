@@ -1,0 +1,35 @@
+// png_reader.h - a direct reader of the PNG kinds that scanned pages come in.
+//
+//   read_png_direct()         1-bit grey, 1-bit black-and-white palette and 8-bit grey PNG, read
+//                             straight into the page bitmap that the rest of the command works on
+//
+// Leptonica reads PNG through libpng, copies every row byte by byte and turns 1-bit pages round
+// afterwards; for a 1-bit page that costs ten times the segmentation.  This reader inflates the
+// image data in one call of libdeflate, undoes the row filters and writes the rows once, ink already
+// set.  It knows only non-interlaced grey of 1 or 8 bits without transparency and 1-bit palettes of
+// exactly black and white; for anything else, and for any data it cannot follow (a short chunk, a
+// bad length, image data that does not inflate to exactly the rows of the header), it declines and
+// the caller reads the file with Leptonica as before, which then reports what is wrong.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "input/pix_ptr.h"
+
+namespace blockseg::host {
+
+struct DirectPage {
+    PixPtr pix;         // 1-bit (1 = ink, no colormap) or 8-bit grey, zero pad bits
+    int32_t x_dpi = 0;  // resolution stored in the file, 0 when it has none
+    int32_t y_dpi = 0;
+};
+
+// read_png_direct: decodes the PNG of `size` bytes at `data` into *page when it is of a kind this
+// reader knows, bit for bit as Leptonica's reader followed by the command's normalisation would
+// give it (a 1-bit page with 1 = ink, an 8-bit page with its grey values).  Returns false, *page
+// untouched, for every other PNG and for every input it cannot follow; it never reads outside the
+// `size` bytes.  Chunk CRCs are not checked.
+bool read_png_direct(const uint8_t* data, size_t size, DirectPage* page);
+
+}  // namespace blockseg::host
