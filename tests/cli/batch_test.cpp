@@ -206,7 +206,7 @@ TEST_F(Batch, InterruptedBatchLeavesOnlyCompleteOutputs) {
         EXPECT_LT(written.size(), size_t(kPages));
         for (const std::string& name : written) {
             EXPECT_TRUE(name.ends_with(".json") && name[0] != '.') << name;  // no temporary files
-            EXPECT_NO_THROW(Json::parse(read_file(out + "/" + name))) << name;
+            EXPECT_TRUE(Json::accept(read_file(out + "/" + name))) << name;  // a whole JSON document
         }
     }
 }

@@ -398,8 +398,12 @@ void draw_character(Canvas& c, Rng& rng, double x, double y) {
         c.rect(a, yy, b, yy + t);
     }
     if (rng.chance(0.4)) {
+        // Each draw in its own statement, so that the order is the same with every compiler: the
+        // bottom edge is drawn before the right one.
         const double xa = rng.range(l, (l + r) / 2), ya = rng.range(top, (top + bot) / 2);
-        c.ring(xa, ya, rng.range(xa + 4 * t, r), rng.range(ya + 4 * t, bot), t);
+        const double yb_ring = rng.range(ya + 4 * t, bot);
+        const double xb_ring = rng.range(xa + 4 * t, r);
+        c.ring(xa, ya, xb_ring, yb_ring, t);
     } else {
         const double xx = rng.range(l, r - t);
         c.rect(xx, rng.range(top, (top + bot) / 2), xx + t, bot);
@@ -461,8 +465,14 @@ void draw_drawing(Canvas& c, Rng& rng, double x0, double y0, double x1, double y
     const double m = 0.1;
     const double l = x0 + m, r = x1 - m, top = y0 + m, bot = y1 - m;
     const int32_t strokes = rng.between(6, 14);
-    for (int32_t i = 0; i < strokes; ++i)
-        c.line(rng.range(l, r), rng.range(top, bot), rng.range(l, r), rng.range(top, bot), t);
+    for (int32_t i = 0; i < strokes; ++i) {
+        // One draw per statement, the end point before the start point, each y before its x.
+        const double ye = rng.range(top, bot);
+        const double xe = rng.range(l, r);
+        const double ys = rng.range(top, bot);
+        const double xs = rng.range(l, r);
+        c.line(xs, ys, xe, ye, t);
+    }
     const int32_t boxes = rng.between(2, 4);
     for (int32_t i = 0; i < boxes; ++i) {
         const double bw = rng.range(0.15, 0.3) * (r - l), bh = rng.range(0.15, 0.3) * (bot - top);
