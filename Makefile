@@ -8,6 +8,8 @@
 #                UndefinedBehaviorSanitizer build (build-asan/), and on amd64 a 32-bit build of the
 #                library and its tests (build-m32/), then each fuzz target for a short bounded time
 #   make bench   build the benchmarks in build-bench/ and run them
+#   make quality score blocks and regions on the pages with layout truth of bench/quality/: writes
+#                bench/quality/RESULTS.md and overlays of the five worst pages in out/quality/
 #   make fuzz    run each libFuzzer target for 5 minutes (make fuzz-ci: under a minute each)
 #   make golden-update  rewrite tests/golden/expected/ from the current build (then review the diff)
 #   make clean   remove the build directories and out/
@@ -28,7 +30,7 @@ endif
 
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := g++ cmake make pkg-config binutils googletest libgtest-dev libbenchmark-dev \
-            libleptonica-dev libtiff-dev libdeflate-dev libturbojpeg0-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libxml2-utils \
+            libleptonica-dev libtiff-dev libdeflate-dev libturbojpeg0-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libxml2-utils python3 \
             clang libclang-rt-14-dev $(MULTILIB)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -39,7 +41,7 @@ BLOCKSEG := $(BUILD)/tools/blockseg/blockseg
 SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
                  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all deps build run test test-normal test-asan test-m32 bench golden-update clean fuzz fuzz-ci
+.PHONY: all deps build run test test-normal test-asan test-m32 bench quality golden-update clean fuzz fuzz-ci
 
 all: build
 
@@ -101,6 +103,16 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/blockseg_bench --report=bench/RESULTS.md \
 	  --command=$(BENCH_BUILD)/tools/blockseg/blockseg
+
+# The scorer needs only Python's standard library; the command's JSON is its input.
+QUALITY_OUT := out/quality
+quality: build
+	rm -rf $(QUALITY_OUT)
+	mkdir -p $(QUALITY_OUT)/answers
+	$(BLOCKSEG) -q -j $(JOBS) bench/quality/pages/*.png -o $(QUALITY_OUT)/answers/
+	python3 bench/quality/score.py --answers $(QUALITY_OUT)/answers --results bench/quality/RESULTS.md \
+	  --blockseg $(BLOCKSEG) --overlays $(QUALITY_OUT)
+	@echo "Scores in bench/quality/RESULTS.md, the worst pages drawn in $(QUALITY_OUT)/"
 
 # libFuzzer targets, built with clang in build-fuzz/: make fuzz runs each for FUZZ_SECONDS on its
 # growing corpus (fuzz/corpus-run/), make fuzz-ci for FUZZ_CI_SECONDS from its seeds alone.
