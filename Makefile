@@ -2,7 +2,8 @@
 # Both install what is missing (Debian packages, through apt-get) and build first.
 #
 #   make deps    install the missing Debian packages of PACKAGES (apt-get, as root or through sudo)
-#   make build   configure and build in build/ (library, command, tests)
+#   make build   configure and build in build/ (library, command, tests; the Python package when
+#                Debian's Python, numpy and pybind11 are there)
 #   make run     build, then segment examples/sample.png into out/sample.json and out/sample-overlay.png
 #   make test    the whole suite through CTest: normal build (build/), AddressSanitizer and
 #                UndefinedBehaviorSanitizer build (build-asan/), and on amd64 a 32-bit build of the
@@ -33,6 +34,19 @@ PACKAGES := g++ cmake make pkg-config binutils googletest libgtest-dev libbenchm
             libleptonica-dev libtiff-dev libdeflate-dev libturbojpeg0-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libxml2-utils \
             python3 clang libclang-rt-14-dev $(MULTILIB)
 
+# The Python package and its tests (Debian's interpreter and its packages).
+PACKAGES += python3-dev pybind11-dev python3-numpy python3-pil python3-pytest python3-setuptools \
+            python3-wheel python3-build python3-venv python3-pip
+# Installed without the packages they recommend (Dask's pull in a whole scientific stack).
+PACKAGES_LEAN := python3-distributed
+
+# The Python package is built for Debian's interpreter, which sees Debian's Python packages (the
+# python3 first on PATH may be another one).  PYTHON_ARGS is expanded when the build runs, after
+# make deps.
+PYTHON ?= $(shell command -p -v python3)
+PYTHON_ARGS = $(shell $(PYTHON) -c 'import numpy' 2>/dev/null && [ -f /usr/include/pybind11/pybind11.h ] && \
+                echo -DBLOCKSEG_BUILD_PYTHON=ON -DPython_EXECUTABLE=$(PYTHON))
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 BLOCKSEG := $(BUILD)/tools/blockseg/blockseg
@@ -53,9 +67,16 @@ deps:
 	  echo "Installing:$$missing"; \
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
+	@missing=""; for p in $(PACKAGES_LEAN); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(PYTHON_ARGS) $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build

@@ -1,0 +1,56 @@
+// file_pages.cpp - a file's pages through the command's readers and page pipeline.
+#include "file_pages.h"
+
+#include <exception>
+#include <new>
+
+#include "input/input.h"
+#include "pipeline/page_pipeline.h"
+
+namespace blockseg::python {
+
+FileOutcome segment_file_pages(const FileRequest& request) {
+    FileOutcome outcome;
+    std::string reason;
+    const std::unique_ptr<host::InputBytes> bytes = host::InputBytes::open(request.path, &reason);
+    host::ImageSurvey survey;
+    if (!bytes || !survey_image(bytes->data(), bytes->size(), &survey, &reason)) {
+        outcome.failures.push_back({0, reason});
+        return outcome;
+    }
+    host::PipelineOptions options;
+    options.dpi = request.dpi;
+    options.roi = request.roi;
+    options.deskew = request.deskew;
+    options.max_pixels = request.max_pixels;
+    bool first = true;
+    for (int32_t index = 0; index < survey.pages; ++index) {
+        host::PageOutcome page;
+        bool ok = false;
+        reason.clear();
+        try {
+            ok = host::process_page(bytes->data(), bytes->size(), survey.format, survey.pages, index, request.path,
+                                    options, &page, &reason);
+        } catch (const std::bad_alloc&) {
+            reason = "out of memory";
+        } catch (const std::exception& e) {
+            reason = e.what();
+        }
+        if (!ok) {
+            outcome.failures.push_back({index + 1, reason});
+            continue;
+        }
+        if (first) {
+            outcome.file_x_dpi = page.file_x_dpi;
+            outcome.file_y_dpi = page.file_y_dpi;
+            first = false;
+        }
+        outcome.pages.push_back(std::move(page.result));
+    }
+    if (survey.truncated)
+        outcome.failures.push_back(
+            {survey.pages + 1, "corrupt or truncated TIFF: this page and any after it cannot be read"});
+    return outcome;
+}
+
+}  // namespace blockseg::python

@@ -1,0 +1,43 @@
+// file_pages.h - every page of an image file through the command's own pipeline.
+//
+//   FileRequest               path, resolution, rectangle of interest, deskew, pixel limit
+//   FileOutcome               the pages done and the pages (or the file) that failed, with reasons
+//   segment_file_pages()      read, survey and segment each page as the command does
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pipeline/geometry.h"
+#include "pipeline/page_result.h"
+
+namespace blockseg::python {
+
+struct FileRequest {
+    std::string path;
+    std::optional<int32_t> dpi;     // else the file's, else the command's default
+    std::optional<host::Rect> roi;  // source pixels, inclusive
+    bool deskew = false;
+    int64_t max_pixels = 0;         // limit for each page and for its working image
+};
+
+struct PageFailure {
+    int32_t page = 0;  // 1-based; 0 when the file as a whole cannot be read
+    std::string reason;
+};
+
+struct FileOutcome {
+    std::vector<host::PageResult> pages;  // in page order, the pages that were segmented
+    std::vector<PageFailure> failures;    // in page order
+    int32_t file_x_dpi = 0;               // resolution stored in the file's first page done (0: none)
+    int32_t file_y_dpi = 0;
+};
+
+// segment_file_pages: the file's pages as the command segments them (blocks and regions), each
+// failure recorded with the command's reason; a page that fails does not stop the pages after it.
+// Runs without Python: the caller may release the interpreter's lock.
+FileOutcome segment_file_pages(const FileRequest& request);
+
+}  // namespace blockseg::python

@@ -1,0 +1,308 @@
+// module.cpp - blockseg._core: the Python bindings of the segmenter and of the command's host code.
+//
+//   pack()                    an ink array as packed rows (what the page functions hand the library)
+//   segment_grid()            a 2-D integer or boolean array, nonzero = ink
+//   segment_packed()          rows packed by numpy.packbits, used in place
+//   segment_inverted()        packed rows whose set bits are paper (PIL mode "1")
+//   segment_file()            every page of an image file through the command's pipeline
+//   binarise()                grey or colour pixels to an ink array, the command's threshold
+//   render()                  pages as a document of one of the command's formats
+//   output_name()             the file name the command gives a page's document with -o DIR
+//   keep_page_buffers()       the command's allocator settings for runs of many pages
+//
+// Every function checks its arguments with the interpreter's lock held, then releases it for the
+// work, so that Python threads segment pages side by side.  The pure-Python layer (blockseg/) turns
+// the tuples these functions return into Page objects.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/allocator.h"
+#include "batch/options.h"
+#include "file_pages.h"
+#include "grey_pages.h"
+#include "input/pix_ptr.h"
+#include "output/block_types.h"
+#include "output/output_file.h"
+#include "output/writer.h"
+#include "pack_rows.h"
+#include "page_objects.h"
+#include "pipeline/page_pipeline.h"
+#include "segment_rows.h"
+
+#ifndef BLOCKSEG_VERSION
+#define BLOCKSEG_VERSION "unknown"
+#endif
+
+namespace py = pybind11;
+
+namespace blockseg::python {
+
+namespace {
+
+using RoiList = std::vector<std::array<int32_t, 4>>;
+
+// The largest side of a page: the library takes sizes as int32.
+constexpr int64_t kMaxSide = std::numeric_limits<int32_t>::max();
+
+std::vector<host::Rect> rects(const RoiList& rois) {
+    std::vector<host::Rect> out;
+    for (const auto& r : rois) out.push_back(host::Rect{r[0], r[1], r[2], r[3]});
+    return out;
+}
+
+void check_size(int64_t width, int64_t height) {
+    if (width <= 0 || height <= 0)
+        throw py::value_error("empty page: " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+    if (width > kMaxSide || height > kMaxSide)
+        throw py::value_error("page of " + std::to_string(width) + " x " + std::to_string(height) +
+                              " pixels: a side over 2147483647 pixels");
+}
+
+void check_dpi(int32_t dpi) {
+    if (dpi <= 0) throw py::value_error("dpi must be a positive number of pixels per inch, not " + std::to_string(dpi));
+}
+
+py::list results(const std::vector<host::PageResult>& pages) {
+    py::list out;
+    for (const host::PageResult& page : pages) out.append(page_to_python(page));
+    return out;
+}
+
+// run_rows: segments prepared rows without the interpreter's lock; raises ValueError with the
+// reason when the page cannot be segmented.
+py::list run_rows(const RowsRequest& request) {
+    std::vector<host::PageResult> pages;
+    std::string reason;
+    bool ok = false;
+    {
+        py::gil_scoped_release release;
+        ok = segment_rows(request, &pages, &reason);
+    }
+    if (!ok) throw py::value_error(reason);
+    return results(pages);
+}
+
+PixelGrid grid_of(const py::array& image) {
+    if (image.ndim() != 2)
+        throw py::value_error("an ink image has two dimensions (rows, columns), not " + std::to_string(image.ndim()));
+    const auto size = int32_t(image.itemsize());
+    if (size != 1 && size != 2 && size != 4 && size != 8)
+        throw py::value_error("pixels of " + std::to_string(size) + " bytes are not integers");
+    check_size(image.shape(1), image.shape(0));
+    return PixelGrid{static_cast<const uint8_t*>(image.data()), image.shape(1), image.shape(0), image.strides(0),
+                     image.strides(1), size};
+}
+
+const char* const kGreyMessage =
+    "the array holds more than one nonzero value, so it looks like grey levels, not an ink mask: "
+    "threshold it with blockseg.binarise(image, dpi) or segment its file with blockseg.segment_file()";
+
+// pack_for_library: the grid packed, all rows or (rows_read) only those the library reads.
+void pack_for_library(const PixelGrid& grid, const std::vector<uint8_t>* wanted, PackedPage* packed) {
+    bool ink_mask = false;
+    {
+        py::gil_scoped_release release;
+        ink_mask = pack_grid(grid, wanted, packed);
+    }
+    if (!ink_mask) throw py::value_error(kGreyMessage);
+}
+
+py::array_t<uint8_t> pack(const py::array& image) {
+    const PixelGrid grid = grid_of(image);
+    PackedPage packed;
+    pack_for_library(grid, nullptr, &packed);
+    py::array_t<uint8_t> out({packed.height, packed.bytes_per_row});
+    std::copy(packed.bits.begin(), packed.bits.end(), out.mutable_data());
+    return out;
+}
+
+py::list segment_grid(const py::array& image, int32_t dpi, const RoiList& rois, int64_t max_pixels, bool regions) {
+    const PixelGrid grid = grid_of(image);
+    check_dpi(dpi);
+    // Blocks alone need only the rows the library reads; the regions look at the whole page.
+    std::vector<uint8_t> wanted;
+    const host::WorkingGeometry work = host::working_geometry(grid.width, grid.height, dpi);
+    if (!regions && work.height > 0 && work.height < grid.height) wanted = rows_read(grid.height, work.height);
+    PackedPage packed;
+    pack_for_library(grid, wanted.empty() ? nullptr : &wanted, &packed);
+    RowsRequest request{packed.bits.data(), packed.bytes_per_row, packed.width, packed.height, dpi, rects(rois),
+                        max_pixels, regions};
+    return run_rows(request);
+}
+
+py::list segment_packed(const py::array& rows, int64_t width, int32_t dpi, const RoiList& rois, int64_t max_pixels,
+                        bool regions) {
+    if (rows.ndim() != 2 || rows.itemsize() != 1)
+        throw py::value_error("packed rows are a 2-D array of bytes (numpy.packbits(ink, axis=1))");
+    check_size(width, rows.shape(0));
+    check_dpi(dpi);
+    const int64_t needed = (width + 7) / 8;
+    if (rows.shape(1) < needed)
+        throw py::value_error("rows of " + std::to_string(rows.shape(1)) + " bytes hold fewer than " +
+                              std::to_string(width) + " pixels (" + std::to_string(needed) + " bytes)");
+    if (rows.strides(1) != 1)
+        throw py::value_error("the bytes of each packed row must lie next to each other (stride 1)");
+    const auto* base = static_cast<const uint8_t*>(rows.data());
+    RowsRequest request{base, rows.strides(0), width, rows.shape(0), dpi, rects(rois), max_pixels, regions};
+    bool clear = false;
+    {
+        py::gil_scoped_release release;
+        clear = pad_bits_clear(base, width, request.height, request.row_stride);
+    }
+    if (!clear)
+        throw py::value_error("a packed row has ink past pixel " + std::to_string(width - 1) +
+                              " in the pad bits of its last byte: clear them or give the full width");
+    return run_rows(request);
+}
+
+py::list segment_inverted(const py::bytes& data, int64_t width, int64_t height, int32_t dpi, const RoiList& rois,
+                          int64_t max_pixels, bool regions) {
+    check_size(width, height);
+    check_dpi(dpi);
+    const std::string_view bytes = data;
+    const int64_t per_row = (width + 7) / 8;
+    if (int64_t(bytes.size()) != per_row * height)
+        throw py::value_error("the image's 1-bit data has " + std::to_string(bytes.size()) + " bytes, not " +
+                              std::to_string(per_row * height));
+    PackedPage packed;
+    {
+        py::gil_scoped_release release;
+        pack_inverted_rows(reinterpret_cast<const uint8_t*>(bytes.data()), width, height, per_row, &packed);
+    }
+    RowsRequest request{packed.bits.data(), packed.bytes_per_row, width, height, dpi, rects(rois), max_pixels, regions};
+    return run_rows(request);
+}
+
+py::tuple segment_file(const std::string& path, std::optional<int32_t> dpi, std::optional<std::array<int32_t, 4>> roi,
+                       bool deskew, int64_t max_pixels) {
+    if (dpi) check_dpi(*dpi);
+    FileRequest request;
+    request.path = path;
+    request.dpi = dpi;
+    if (roi) request.roi = host::Rect{(*roi)[0], (*roi)[1], (*roi)[2], (*roi)[3]};
+    request.deskew = deskew;
+    request.max_pixels = max_pixels;
+    FileOutcome outcome;
+    {
+        py::gil_scoped_release release;
+        outcome = segment_file_pages(request);
+    }
+    py::list failures;
+    for (const PageFailure& f : outcome.failures) failures.append(py::make_tuple(f.page, f.reason));
+    return py::make_tuple(results(outcome.pages), failures, outcome.file_x_dpi, outcome.file_y_dpi);
+}
+
+py::array_t<bool> binarise(const py::array& image, int32_t dpi) {
+    check_dpi(dpi);
+    if (image.itemsize() != 1) throw py::value_error("grey and colour pixels are 8-bit (numpy.uint8)");
+    GreyGrid grid;
+    if (image.ndim() == 2) {
+        grid.samples = 1;
+    } else if (image.ndim() == 3 && (image.shape(2) == 3 || image.shape(2) == 4)) {
+        grid.samples = int32_t(image.shape(2));
+        grid.sample_stride = image.strides(2);
+    } else {
+        throw py::value_error("a grey image has two dimensions and a colour one three with 3 (RGB) or 4 (RGBA) samples");
+    }
+    check_size(image.shape(1), image.shape(0));
+    grid.data = static_cast<const uint8_t*>(image.data());
+    grid.width = image.shape(1);
+    grid.height = image.shape(0);
+    grid.row_stride = image.strides(0);
+    grid.column_stride = image.strides(1);
+    py::array_t<bool> out({grid.height, grid.width});
+    bool* dst = out.mutable_data();
+    std::string reason;
+    bool ok = false;
+    {
+        py::gil_scoped_release release;
+        const host::PixPtr ink = binarise_grid(grid, dpi, &reason);
+        if (ink) {
+            const l_uint32* data = pixGetData(ink.get());
+            const int32_t wpl = pixGetWpl(ink.get());
+            for (int64_t y = 0; y < grid.height; ++y) {
+                const l_uint32* line = data + y * wpl;
+                for (int64_t x = 0; x < grid.width; ++x) dst[y * grid.width + x] = GET_DATA_BIT(line, int32_t(x)) != 0;
+            }
+            ok = true;
+        }
+    }
+    if (!ok) throw py::value_error(reason);
+    return out;
+}
+
+host::Format format_of(const std::string& name) {
+    const std::optional<host::Format> format = host::parse_format(name);
+    if (!format) throw py::value_error("unknown format '" + name + "' (json, tsv, page, hocr or alto)");
+    return *format;
+}
+
+std::string render(const std::string& format_name, const py::list& pages, const std::string& coords,
+                   const std::string& timestamp, int32_t expected_pages) {
+    const host::Format format = format_of(format_name);
+    if (coords != "source" && coords != "working")
+        throw py::value_error("coords is 'source' or 'working', not '" + coords + "'");
+    std::vector<host::PageResult> results;
+    for (py::handle page : pages) results.push_back(page_from_python(page));
+    if (host::one_page_per_document(format) && results.size() > 1)
+        throw py::value_error("PAGE XML holds one page per document, not " + std::to_string(results.size()));
+    host::DocumentSettings settings;
+    settings.coords = coords == "working" ? host::Coords::working : host::Coords::source;
+    settings.program = "blockseg";
+    settings.version = BLOCKSEG_VERSION;
+    settings.timestamp = timestamp;
+    settings.expected_pages = expected_pages;
+    std::string text;
+    {
+        py::gil_scoped_release release;
+        const std::unique_ptr<host::DocumentWriter> writer = host::make_writer(format, settings);
+        for (const host::PageResult& page : results) text += writer->add_page(page);
+        text += writer->finish();
+    }
+    return text;
+}
+
+std::string output_name(const std::string& path, int32_t page, int32_t pages, const std::string& format) {
+    return host::page_file_name(host::output_stem(path), page, pages, host::file_extension(format_of(format)));
+}
+
+}  // namespace
+
+}  // namespace blockseg::python
+
+PYBIND11_MODULE(_core, m) {
+    using namespace blockseg;
+    using namespace blockseg::python;
+    m.doc() = "blockseg's segmenter and the blockseg command's host code (use the blockseg package)";
+    host::install_leptonica_messages();
+    m.attr("__version__") = BLOCKSEG_VERSION;
+    m.attr("BLOCK_RECORD_INTS") = kBlockRecordInts;
+    m.attr("DEFAULT_MAX_PIXELS") = host::kDefaultMaxPixels;
+    m.attr("DEFAULT_DPI") = host::kDefaultDpi;
+    py::list names;
+    for (int code = 0; code < host::kBlockTypeCount; ++code) names.append(host::block_type_info(uint8_t(code)).name);
+    m.attr("BLOCK_TYPE_NAMES") = py::tuple(names);
+
+    m.def("pack", &pack, py::arg("image"));
+    m.def("segment_grid", &segment_grid, py::arg("image"), py::arg("dpi"), py::arg("rois"), py::arg("max_pixels"),
+          py::arg("regions"));
+    m.def("segment_packed", &segment_packed, py::arg("rows"), py::arg("width"), py::arg("dpi"), py::arg("rois"),
+          py::arg("max_pixels"), py::arg("regions"));
+    m.def("segment_inverted", &segment_inverted, py::arg("data"), py::arg("width"), py::arg("height"), py::arg("dpi"),
+          py::arg("rois"), py::arg("max_pixels"), py::arg("regions"));
+    m.def("segment_file", &segment_file, py::arg("path"), py::arg("dpi"), py::arg("roi"), py::arg("deskew"),
+          py::arg("max_pixels"));
+    m.def("binarise", &binarise, py::arg("image"), py::arg("dpi"));
+    m.def("render", &render, py::arg("format"), py::arg("pages"), py::arg("coords"), py::arg("timestamp"),
+          py::arg("expected_pages"));
+    m.def("output_name", &output_name, py::arg("path"), py::arg("page"), py::arg("pages"), py::arg("format"));
+    m.def("keep_page_buffers", &host::keep_page_buffers);
+}
