@@ -23,14 +23,19 @@ FileOutcome segment_file_pages(const FileRequest& request) {
     options.roi = request.roi;
     options.deskew = request.deskew;
     options.max_pixels = request.max_pixels;
+    host::PageSource source;
+    source.data = bytes->data();
+    source.size = bytes->size();
+    source.survey = survey;
+    source.file = request.path;
     bool first = true;
     for (int32_t index = 0; index < survey.pages; ++index) {
         host::PageOutcome page;
         bool ok = false;
         reason.clear();
+        source.index = index;
         try {
-            ok = host::process_page(bytes->data(), bytes->size(), survey.format, survey.pages, index, request.path,
-                                    options, &page, &reason);
+            ok = host::process_page(source, options, &page, &reason);
         } catch (const std::bad_alloc&) {
             reason = "out of memory";
         } catch (const std::exception& e) {

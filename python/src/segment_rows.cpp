@@ -16,7 +16,7 @@ namespace blockseg::python {
 namespace {
 
 // Room the library may use in the result array: the capacity of its block table.
-constexpr size_t kMaxBlocksPerCall = 10000;
+constexpr size_t kMaxBlocksPerCall = BLOCKSEG_MAX_RESULTS;
 
 // ink_pix: the packed page as a Leptonica bitmap (1 = ink), for the region layer; null when out of
 // memory.
