@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "call_checks.h"
+#include "support/call_checks.h"
 
 namespace blockseg::fuzz {
 

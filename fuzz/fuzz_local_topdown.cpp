@@ -22,7 +22,7 @@
 #include <string>
 
 #include "api/layout_api.h"
-#include "call_checks.h"
+#include "support/call_checks.h"
 #include "call_plan.h"
 #include "platform/platform.h"
 #include "source_page.h"

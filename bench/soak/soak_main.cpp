@@ -24,7 +24,7 @@
 #include <set>
 #include <string>
 
-#include "host_call.h"
+#include "support/host_call.h"
 #include "platform/platform.h"
 #include "support/synthetic_page.h"
 

@@ -27,7 +27,8 @@ namespace {
 
 struct GoldenCase {
     std::string name;
-    std::function<std::string()> run;  // the page's blocks, formatted; empty when the page is missing
+    // The page's blocks, formatted; empty when the page cannot be had (a missing or unreadable file).
+    std::function<std::string()> run;
 };
 
 // blocks_of: segments page at dpi (optionally with a rectangle of interest) and formats the result
@@ -119,6 +120,10 @@ std::vector<GoldenCase> golden_cases() {
         PIX* pix = pixRead(BLOCKSEG_SAMPLE_PAGE);
         if (pix == nullptr) return {};
         PIX* bin = pixConvertTo1(pix, 128);  // also undoes a colour map, whichever way it runs
+        if (bin == nullptr) {
+            pixDestroy(&pix);
+            return {};
+        }
         PackedPage page(pixGetWidth(bin), pixGetHeight(bin));
         for (int32_t y = 0; y < page.height; ++y) {
             const l_uint32* line = pixGetData(bin) + int64_t{y} * pixGetWpl(bin);
@@ -147,7 +152,10 @@ TEST(Golden, EveryPageKeepsItsBlocks) {
     for (const GoldenCase& c : golden_cases()) {
         SCOPED_TRACE(c.name);
         const std::string got = c.run();
-        if (got.empty()) continue;  // the page could not be had in this build
+        if (got.empty()) {
+            ADD_FAILURE() << "the page of " << c.name << " could not be had (missing or unreadable)";
+            continue;
+        }
         const std::string path = std::string(BLOCKSEG_GOLDEN_DIR) + "/" + c.name + ".blocks";
         if (update) {
             std::ofstream(path) << got;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "grouping/build_groups.h"
-#include "host_call.h"
+#include "support/host_call.h"
 
 namespace blockseg::reliability {
 namespace {

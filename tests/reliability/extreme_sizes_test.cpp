@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
-#include "host_call.h"
+#include "support/host_call.h"
 
 namespace blockseg::reliability {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "host_call.h"
+#include "support/host_call.h"
 
 namespace blockseg::reliability {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "host_call.h"
+#include "support/host_call.h"
 
 namespace blockseg::reliability {
 namespace {

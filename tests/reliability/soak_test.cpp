@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "host_call.h"
+#include "support/host_call.h"
 #include "platform/platform.h"
 
 #if defined(__SANITIZE_ADDRESS__)

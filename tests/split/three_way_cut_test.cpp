@@ -10,7 +10,7 @@
 #include "split/decide_block.h"
 #include "split/gap_search.h"
 #include "split/gap_span.h"
-#include "split_test_util.h"
+#include "support/unit_fixture.h"
 
 namespace blockseg::testing {
 namespace {
@@ -18,13 +18,13 @@ namespace {
 // The worked example, described along the rows in the block {0, 0, 159, 99}: a full-width title in
 // rows 0 to 3; in two columns (0 to 63 and 96 to 159) lines of 8 rows at 8, 20 and 32, a band of 44
 // rows at 44 and one more line at 92 (left out in the variant without the last line).
-void draw_worked_example(const Axis& axis, bool last_line = true) {
-    axis.fill(0, 0, 159, 3);
+void draw_worked_example(Axis axis, bool last_line = true) {
+    fill_along(Rect{0, 0, 159, 3}, axis);
     const int32_t bands[][2] = {{8, 15}, {20, 27}, {32, 39}, {44, 87}, {92, 99}};
     for (const auto& b : bands) {
         if (!last_line && b[0] == 92) continue;
-        axis.fill(0, b[0], 63, b[1]);
-        axis.fill(96, b[0], 159, b[1]);
+        fill_along(Rect{0, b[0], 63, b[1]}, axis);
+        fill_along(Rect{96, b[0], 159, b[1]}, axis);
     }
 }
 
@@ -75,10 +75,10 @@ class WorkedExampleTest : public ::testing::TestWithParam<ExampleCase> {};
 
 TEST_P(WorkedExampleTest, CutAtTheBreak) {
     const ExampleCase& c = GetParam();
-    const Axis axis{c.transposed};
+    const Axis axis = axis_of(c.transposed);
     make_working_image(176, 176);
     draw_worked_example(axis, c.last_line);
-    const Rect r = axis.rect(0, 0, 159, 99);
+    const Rect r = along(Rect{0, 0, 159, 99}, axis);
 
     // The steps: a break at rc = 43 with last line re = 87, one band of 160 lines across, the inner
     // gap s = 64, n = 32 in the breaking band, and the region from T = 5.
@@ -170,12 +170,12 @@ TEST(ThreeWayCut, FourPartsBetweenColumns) {
 // worked example but no title, and a small mark at columns 0 and 1 that keeps the whole block from
 // having a gap between columns (the first white run after it lies too close to the block's left
 // edge).
-void draw_open_region(const Axis& axis) {
-    axis.fill(0, 8, 1, 10);
+void draw_open_region(Axis axis) {
+    fill_along(Rect{0, 8, 1, 10}, axis);
     const int32_t bands[][2] = {{8, 15}, {20, 27}, {32, 39}, {44, 87}, {90, 97}};
     for (const auto& b : bands) {
-        axis.fill(8, b[0], 80, b[1]);
-        axis.fill(113, b[0], 185, b[1]);
+        fill_along(Rect{8, b[0], 80, b[1]}, axis);
+        fill_along(Rect{113, b[0], 185, b[1]}, axis);
     }
 }
 
@@ -211,13 +211,13 @@ class RegionAtImageEdgeTest : public ::testing::TestWithParam<EdgeCase> {};
 
 TEST_P(RegionAtImageEdgeTest, PartsStayInsideTheImage) {
     const EdgeCase& c = GetParam();
-    const Axis axis{c.transposed};
+    const Axis axis = axis_of(c.transposed);
     if (c.transposed)
         make_working_image(c.image_extent, 192);
     else
         make_working_image(192, c.image_extent);
     draw_open_region(axis);
-    const Rect r = axis.rect(0, 0, 191, 103);
+    const Rect r = along(Rect{0, 0, 191, 103}, axis);
     int32_t lo = 0, hi = 43;
     if (c.transposed)
         find_gap_column_span(r.left, r.top, r.right, r.bottom, 83, 28, &lo, &hi);
@@ -261,7 +261,7 @@ TEST(ThreeWayCut, BoundedTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.free_slots << " free slots, width " << c.width);
         make_working_image(176, 176);
-        draw_worked_example(Axis{false});
+        draw_worked_example(Axis::kRows);
         const CBlock filler = block(170, 170, 175, 175, BT_TINY);
         g_table.blocks[0] = block(0, 0, c.width, 99);
         for (int32_t i = 1; i < kBlockTableCapacity - c.free_slots; ++i) g_table.blocks[i] = filler;

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "unit_fixture.h"
+#include "support/unit_fixture.h"
 #include "api/layout_api.h"
 #include "blocks/block_table.h"
 #include "support/pbm.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "grouping/build_groups.h"
-#include "split_test_util.h"
+#include "support/unit_fixture.h"
 
 namespace blockseg::testing {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "call_checks.h"
+#include "support/call_checks.h"
 #include "support/pbm.h"
 
 namespace blockseg::reliability {

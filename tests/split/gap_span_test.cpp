@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "unit_fixture.h"
+#include "support/unit_fixture.h"
 #include "split/gap_span.h"
 
 namespace blockseg::testing {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "split_test_util.h"
+#include "support/unit_fixture.h"
 
 namespace blockseg::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "unit_fixture.h"
+#include "support/unit_fixture.h"
 #include "split/gap_search.h"
 
 namespace blockseg::testing {

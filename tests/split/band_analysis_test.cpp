@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "split_test_util.h"
+#include "support/unit_fixture.h"
 
 namespace blockseg::testing {
 namespace {
@@ -68,9 +68,10 @@ class BandAnalysisTest : public ::testing::TestWithParam<std::tuple<BandCase, bo
 TEST_P(BandAnalysisTest, OutcomeAlongEitherAxis) {
     const auto& [c, transposed] = GetParam();
     make_working_image(128, 128);
-    const Axis axis{transposed};
-    for (const auto& [first, lines] : c.bands) axis.fill(0, first, 63, first + lines - 1);
-    const Rect r = axis.rect(0, 0, 63, c.last_line);
+    const Axis axis = axis_of(transposed);
+    for (const auto& [first, lines] : c.bands)
+        fill_along(Rect{0, first, 63, first + lines - 1}, axis);
+    const Rect r = along(Rect{0, 0, 63, c.last_line}, axis);
     const BandOutcome out = transposed ? analyse_column_bands(r.left, r.top, r.right, r.bottom)
                                        : analyse_row_bands(r.left, r.top, r.right, r.bottom);
     ASSERT_EQ(out.broke != 0, c.broke);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "split/band_analysis.h"
-#include "split_test_util.h"
+#include "support/unit_fixture.h"
 
 namespace blockseg::testing {
 namespace {
@@ -102,10 +102,10 @@ TEST(DecideBlock, BandHeight65CutsAtABreak) {
             SCOPED_TRACE(::testing::Message()
                          << (transposed ? "columns" : "rows") << " break, " << width << " across");
             make_working_image(112, 112);
-            const Axis axis{transposed};
+            const Axis axis = axis_of(transposed);
             for (const auto& b : {std::pair{8, 15}, {20, 27}, {32, 39}, {44, 87}})
-                axis.fill(0, b.first, width - 1, b.second);
-            const Rect r = axis.rect(0, 0, width + 9, 99);
+                fill_along(Rect{0, b.first, width - 1, b.second}, axis);
+            const Rect r = along(Rect{0, 0, width + 9, 99}, axis);
             put_blocks({block(r.left, r.top, r.right, r.bottom)});
             if (width == 64) {
                 EXPECT_EQ(decide_block(0), 1);
@@ -113,8 +113,9 @@ TEST(DecideBlock, BandHeight65CutsAtABreak) {
             } else {
                 EXPECT_EQ(decide_block(0), 0);
                 // The two-way cut at break line 43: the parts share the line 41.
-                EXPECT_EQ(table_rects(), (std::vector<Rect>{tightened(axis.rect(0, 0, 74, 41)),
-                                                            tightened(axis.rect(0, 41, 74, 99))}));
+                EXPECT_EQ(table_rects(),
+                          (std::vector<Rect>{tightened(along(Rect{0, 0, 74, 41}, axis)),
+                                             tightened(along(Rect{0, 41, 74, 99}, axis))}));
                 EXPECT_EQ(g_table.blocks[0].type, BT_UNDECIDED);
             }
         }
@@ -128,10 +129,10 @@ TEST(DecideBlock, SizeTestComesBeforeTheGapCut) {
             SCOPED_TRACE(::testing::Message()
                          << (transposed ? "columns" : "rows") << ", size " << size);
             make_working_image(112, 112);
-            const Axis axis{transposed};
-            axis.fill(0, 0, 10, 29);  // 31 white lines between: a gap in the narrow mode
-            axis.fill(0, 61, 10, 99);
-            const Rect r = axis.rect(0, 0, size, 99);
+            const Axis axis = axis_of(transposed);
+            fill_along(Rect{0, 0, 10, 29}, axis);  // 31 white lines between: a gap in the narrow mode
+            fill_along(Rect{0, 61, 10, 99}, axis);
+            const Rect r = along(Rect{0, 0, size, 99}, axis);
             put_blocks({block(r.left, r.top, r.right, r.bottom)});
             if (size == 9) {
                 EXPECT_EQ(decide_block(0), 1);

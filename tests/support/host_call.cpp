@@ -1,5 +1,5 @@
 // host_call.cpp - guarded calls of local_topdown for the reliability tests.
-#include "host_call.h"
+#include "support/host_call.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "unit_fixture.h"
+#include "support/unit_fixture.h"
 #include "blocks/block_table.h"
 #include "image/working_image.h"
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "split_test_util.h"
+#include "support/unit_fixture.h"
 
 namespace blockseg::testing {
 namespace {

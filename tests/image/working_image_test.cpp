@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "unit_fixture.h"
+#include "support/unit_fixture.h"
 #include "api/request_copy.h"
 #include "blocks/block_table.h"
 #include "image/working_image.h"
