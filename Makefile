@@ -36,7 +36,7 @@ PACKAGES := g++ cmake make pkg-config binutils googletest libgtest-dev libbenchm
 
 # The Python package and its tests (Debian's interpreter and its packages).
 PACKAGES += python3-dev pybind11-dev python3-numpy python3-pil python3-pytest python3-setuptools \
-            python3-wheel python3-build python3-venv python3-pip
+            python3-wheel python3-build python3-venv python3-pip python3-pybind11
 # Installed without the packages they recommend (Dask's pull in a whole scientific stack).
 PACKAGES_LEAN := python3-distributed
 
