@@ -36,6 +36,10 @@ class BlocksegError(Exception):
         text = "; ".join(reason if page == 0 else f"page {page}: {reason}" for page, reason in failures)
         super().__init__(f"{path}: {text}")
 
+    def __reduce__(self):
+        # Rebuilt from its parts (Dask sends it from a worker to the client).
+        return (type(self), (self.path, self.failures, self.pages))
+
 
 class BlocksegWarning(UserWarning):
     """Something the command would warn about (an assumed resolution, pixels that are not square)."""
