@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "input/binarise.h"
+#include "input/decoder_choice.h"
 #include "input/png_reader.h"
+#include "input/sauvola.h"
 #include "input/pix_ptr.h"
+#include "cli_harness.h"
 #include "png_encoder.h"
 
 namespace blockseg::clitest {
@@ -23,6 +26,7 @@ using host::PixPtr;
 
 constexpr uint32_t kPixelsPerMetre300 = 11811;  // 300 dpi
 constexpr int32_t kDpi300 = 300;
+constexpr float kSauvolaK = 0.35f;  // the command's Sauvola factor
 
 struct TestPage {
     std::string name;
@@ -70,6 +74,17 @@ PixPtr grey_page(PIX* ink) {
             pixSetPixel(smooth.get(), x, y, l_uint32(std::max(0, int(v) - (x + y) % 23)));
         }
     return smooth;
+}
+
+// draw_test_grey: a small grey page of many levels: a gradient with dark strokes.
+PixPtr draw_test_grey(int32_t w, int32_t h) {
+    PixPtr grey(pixCreate(w, h, 8));
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const bool stroke = (x / 3 + y / 4) % 5 == 0;
+            pixSetPixel(grey.get(), x, y, l_uint32(stroke ? 40 + (x * 7 + y) % 30 : 150 + (x + 2 * y) % 90));
+        }
+    return grey;
 }
 
 // leptonica_page: what the command got from these bytes before the direct readers: Leptonica's
@@ -201,6 +216,84 @@ TEST(DirectPng, DamagedFilesAreHandedToLeptonicaWithoutReadingPastTheirEnd) {
     std::string wrong_length = file;
     wrong_length[8] = '\x7f';  // IHDR claims 2 GB
     EXPECT_FALSE(takes(wrong_length));
+}
+
+// binarised: binarise_grey's ink of grey at dpi, by the direct thresholding or by Leptonica's.
+PixPtr binarised(PIX* grey, int32_t dpi, bool direct) {
+    host::use_direct_decoders(direct);
+    PixPtr ink = host::binarise_grey(grey, dpi);
+    host::use_direct_decoders(true);
+    return ink;
+}
+
+void expect_same_bits(PIX* got, PIX* expected) {
+    ASSERT_TRUE(got);
+    ASSERT_TRUE(expected);
+    ASSERT_EQ(pixGetWidth(got), pixGetWidth(expected));
+    ASSERT_EQ(pixGetHeight(got), pixGetHeight(expected));
+    ASSERT_EQ(pixGetDepth(got), 1);
+    const size_t bytes = size_t(pixGetWpl(got)) * pixGetHeight(got) * 4;
+    EXPECT_EQ(std::memcmp(pixGetData(got), pixGetData(expected), bytes), 0);
+}
+
+TEST(DirectSauvola, EveryTestPageAtEverySizeGivesLeptonicasBits) {
+    for (const TestPage& page : test_pages()) {
+        ASSERT_TRUE(page.ink) << page.name;
+        const PixPtr grey = grey_page(page.ink.get());
+        const int32_t w = pixGetWidth(grey.get()), h = pixGetHeight(grey.get());
+        // Even and odd sides, and resolutions that change the window.
+        const struct {
+            int32_t width, height, dpi;
+        } cuts[] = {{w & ~1, h & ~1, 300}, {(w & ~1) - 1, h & ~1, 300}, {w & ~1, (h & ~1) - 1, 200},
+                    {(w & ~1) - 1, (h & ~1) - 1, 600}, {w, h, 150}};
+        for (const auto& cut : cuts) {
+            SCOPED_TRACE(page.name + " " + std::to_string(cut.width) + " x " + std::to_string(cut.height) +
+                         " at " + std::to_string(cut.dpi));
+            BOX* box = boxCreate(0, 0, cut.width, cut.height);
+            const PixPtr part(pixClipRectangle(grey.get(), box, nullptr));
+            boxDestroy(&box);
+            const PixPtr direct = binarised(part.get(), cut.dpi, true);
+            const PixPtr leptonica = binarised(part.get(), cut.dpi, false);
+            expect_same_bits(direct.get(), leptonica.get());
+            // The direct thresholding took the page itself (it was not handed on).
+            const PixPtr own = host::sauvola_ink(part.get(), host::sauvola_half_window(cut.dpi) / 2, kSauvolaK);
+            expect_same_bits(own.get(), leptonica.get());
+        }
+    }
+}
+
+TEST(DirectSauvola, PagesNearTheSmallestWindowGiveLeptonicasBits) {
+    // Windows of 2 reduced pixels (24 dpi) on pages just large enough for them, and just too small.
+    const PixPtr page = draw_test_grey(64, 48);
+    for (int32_t side = 12; side <= 20; ++side) {
+        for (const int32_t dpi : {24, 48, 96}) {
+            SCOPED_TRACE(std::to_string(side) + " pixels at " + std::to_string(dpi) + " dpi");
+            BOX* box = boxCreate(0, 0, side + 3, side);
+            const PixPtr part(pixClipRectangle(page.get(), box, nullptr));
+            boxDestroy(&box);
+            const PixPtr direct = binarised(part.get(), dpi, true);
+            const PixPtr leptonica = binarised(part.get(), dpi, false);
+            expect_same_bits(direct.get(), leptonica.get());
+        }
+    }
+}
+
+TEST(DirectSauvola, PagesOfOneTwoOrThreeLevelsAreSplitAsByLeptonica) {
+    const PixPtr ink = draw_article(300, 400, 100);
+    struct Case {
+        const char* what;
+        uint32_t paper, print, third;  // third: a level at one sampled pixel late on the page
+    } cases[] = {{"one level", 200, 200, 200}, {"two levels far apart", 250, 10, 250},
+                 {"two levels close", 200, 120, 200}, {"third level late", 250, 10, 128},
+                 {"dark paper", 10, 250, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PixPtr grey(pixConvert1To8(nullptr, ink.get(), l_uint8(c.paper), l_uint8(c.print)));
+        pixSetPixel(grey.get(), 298, 398, c.third);
+        const PixPtr direct = binarised(grey.get(), 100, true);
+        const PixPtr leptonica = binarised(grey.get(), 100, false);
+        expect_same_bits(direct.get(), leptonica.get());
+    }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "input/decoder_choice.h"
+#include "input/sauvola.h"
+
 namespace blockseg::host {
 
 namespace {
@@ -50,16 +53,20 @@ PixPtr one_bit_ink(PIX* page) {
 // levels are counted on every kHistogramStep-th pixel of every kHistogramStep-th row; a level seen
 // only elsewhere is still split sensibly by the threshold (darker than the lighter level: ink).
 int32_t two_level_threshold(PIX* grey) {
-    NUMA* histogram = pixGetGrayHistogram(grey, kHistogramStep);
-    if (histogram == nullptr) return 0;
     int32_t levels[3] = {0, 0, 0};
     int32_t found = 0;
-    for (l_int32 v = 0; v < 256 && found < 3; ++v) {
-        l_int32 count = 0;
-        numaGetIValue(histogram, v, &count);
-        if (count > 0) levels[found++] = v;
+    if (direct_decoders()) {
+        found = sampled_grey_levels(grey, kHistogramStep, levels);  // stops at the third level
+    } else {
+        NUMA* histogram = pixGetGrayHistogram(grey, kHistogramStep);
+        if (histogram == nullptr) return 0;
+        for (l_int32 v = 0; v < 256 && found < 3; ++v) {
+            l_int32 count = 0;
+            numaGetIValue(histogram, v, &count);
+            if (count > 0) levels[found++] = v;
+        }
+        numaDestroy(&histogram);
     }
-    numaDestroy(&histogram);
     if (found == 1) return kMidGrey;
     if (found == 2 && levels[1] - levels[0] >= kMidGrey) return levels[1];  // below it: ink
     return 0;
@@ -109,8 +116,14 @@ PixPtr binarise_grey(PIX* grey, int32_t dpi) {
         ink.reset(pixThresholdToBinary(grey, threshold));
     } else {
         // Sauvola's thresholds are computed on the page reduced by kThresholdReduction and applied
-        // to every pixel of the full page.
-        PixPtr reduced(pixScaleAreaMap2(grey));
+        // to every pixel of the full page.  The direct thresholding gives the same bits in one pass;
+        // it takes the pages that Leptonica does not cut into tiles.
+        const int32_t small_w = w / kThresholdReduction, small_h = h / kThresholdReduction;
+        const int32_t window = std::min(sauvola_half_window(dpi) / kThresholdReduction, (std::min(small_w, small_h) - 3) / 2);
+        const int32_t tile_side = std::max(kSauvolaTileSide, 4 * window + 4);
+        if (direct_decoders() && small_w / tile_side <= 1 && small_h / tile_side <= 1)
+            ink = sauvola_ink(grey, window, kSauvolaFactor);
+        PixPtr reduced(ink ? nullptr : pixScaleAreaMap2(grey));
         PixPtr thresholds;
         if (reduced) {
             const int32_t rw = pixGetWidth(reduced.get()), rh = pixGetHeight(reduced.get());
@@ -126,8 +139,9 @@ PixPtr binarise_grey(PIX* grey, int32_t dpi) {
                 if (!thresholds) return nullptr;
             }
         }
-        ink.reset(thresholds ? pixVarThresholdToBinary(grey, thresholds.get())
-                             : pixThresholdToBinary(grey, kMidGrey));  // a page too small for a window
+        if (!ink)
+            ink.reset(thresholds ? pixVarThresholdToBinary(grey, thresholds.get())
+                                 : pixThresholdToBinary(grey, kMidGrey));  // a page too small for a window
     }
     if (ink) pixSetPadBits(ink.get(), 0);
     return ink;

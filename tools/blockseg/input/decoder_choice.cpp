@@ -1,6 +1,7 @@
-// decoder_choice.cpp - the environment switch between direct decoders and Leptonica's readers.
+// decoder_choice.cpp - the switch between direct decoders and Leptonica's readers.
 #include "input/decoder_choice.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,14 +12,21 @@ namespace {
 constexpr const char* kVariable = "BLOCKSEG_DECODERS";
 constexpr const char* kBaseline = "leptonica";
 
+enum Choice : int { kUnset, kDirect, kLeptonica };
+std::atomic<int> chosen{kUnset};
+
 }  // namespace
 
 bool direct_decoders() {
-    static const bool direct = [] {
+    const int choice = chosen.load(std::memory_order_relaxed);
+    if (choice != kUnset) return choice == kDirect;
+    static const bool from_environment = [] {
         const char* value = std::getenv(kVariable);
         return value == nullptr || std::strcmp(value, kBaseline) != 0;
     }();
-    return direct;
+    return from_environment;
 }
+
+void use_direct_decoders(bool direct) { chosen.store(direct ? kDirect : kLeptonica, std::memory_order_relaxed); }
 
 }  // namespace blockseg::host

@@ -1,0 +1,251 @@
+// sauvola.cpp - reduction, sliding window sums, Sauvola's thresholds and packing of the ink.
+#include "input/sauvola.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace blockseg::host {
+
+namespace {
+
+constexpr int32_t kMinHalf = 2;          // reduced pixels; Leptonica's smallest window half side
+constexpr int32_t kReduction = 2;        // page pixels per reduced pixel, each way
+constexpr int32_t kMaxGrey = 255;
+constexpr int32_t kSquares = 1 << 16;    // entries of the gain table: every possible variance
+constexpr double kHalfRange = 128.0;     // Sauvola's dynamic range of the deviation, grey levels
+constexpr int32_t kGroup = 32;           // pixels per word of the bitmap
+// Pixel x of a row of an 8-bit Leptonica image is byte x ^ kSwap of the row: its words are in the
+// machine's byte order, the first pixel in the most significant byte.
+constexpr int32_t kSwap = std::endian::native == std::endian::little ? 3 : 0;
+
+const uint8_t* grey_row(PIX* pix, int32_t y) {
+    return reinterpret_cast<const uint8_t*>(pixGetData(pix) + size_t(y) * size_t(pixGetWpl(pix)));
+}
+
+// mirror: the index that a window reaching past either end of 0 .. n-1 reads (Leptonica's mirrored
+// border: -1 reads 0, n reads n - 1); |x| and x - n stay within n.
+int32_t mirror(int32_t x, int32_t n) { return x < 0 ? -1 - x : x >= n ? 2 * n - 1 - x : x; }
+
+// Gains of Sauvola's threshold, 1 - k (1 - sd / 128) with sd the float square root of the variance,
+// for every variance, in the arithmetic of Leptonica's threshold so that mean x gain truncates alike.
+class Gains {
+public:
+    explicit Gains(float k) : table_(kSquares) {
+        for (int32_t v = 0; v < kSquares; ++v) {
+            const float sd = std::sqrt(static_cast<float>(v));
+            table_[size_t(v)] = 1.0 - static_cast<double>(k) * (1.0 - static_cast<double>(sd) / kHalfRange);
+        }
+    }
+    // threshold: Sauvola's threshold of a window of mean mv and variance var.
+    uint8_t threshold(int32_t mv, int32_t var) const {
+        // The mean is truncated and the mean square rounded, so var >= 0; held there all the same.
+        const double gain = table_[size_t(std::clamp(var, 0, kSquares - 1))];
+        return static_cast<uint8_t>(static_cast<int32_t>(static_cast<double>(mv) * gain));
+    }
+
+private:
+    std::vector<double> table_;
+};
+
+// Bit orders of one byte of a comparison mask: bit j (byte j of the group in memory) is pixel
+// j ^ kSwap, whose bit in the bitmap's word is 7 - (j ^ kSwap) of the same byte lane.
+struct MaskOrder {
+    uint8_t to_word_bits[256];
+    MaskOrder() {
+        for (int32_t v = 0; v < 256; ++v) {
+            uint8_t out = 0;
+            for (int32_t j = 0; j < 8; ++j)
+                if ((v >> j) & 1) out = uint8_t(out | (0x80 >> (j ^ kSwap)));
+            to_word_bits[v] = out;
+        }
+    }
+};
+
+// ink_word: the bitmap word of 32 pixels whose grey bytes (memory order) are g and thresholds t.
+uint32_t ink_word(const uint8_t* g, const uint8_t* t, const MaskOrder& order) {
+    uint32_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));  // unsigned order as signed
+    for (int32_t half = 0; half < 2; ++half) {
+        const __m128i gv = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g + 16 * half)), flip);
+        const __m128i tv = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 16 * half)), flip);
+        mask |= uint32_t(_mm_movemask_epi8(_mm_cmplt_epi8(gv, tv))) << (16 * half);
+    }
+#else
+    for (int32_t j = 0; j < kGroup; ++j) mask |= uint32_t(g[j] < t[j]) << j;
+#endif
+    return uint32_t{order.to_word_bits[mask & 0xff]} << 24 | uint32_t{order.to_word_bits[(mask >> 8) & 0xff]} << 16 |
+           uint32_t{order.to_word_bits[(mask >> 16) & 0xff]} << 8 | uint32_t{order.to_word_bits[mask >> 24]};
+}
+
+// reduce_rows: out[x] for x < n, the floor of the mean of pixels 2x and 2x + 1 of the grey rows a and b
+// (Leptonica's area-map reduction by two).
+void reduce_rows(const uint8_t* a, const uint8_t* b, int32_t n, uint8_t* out) {
+    // Whole words of four grey pixels give two reduced pixels each.
+    const int32_t words = n / 2;
+    for (int32_t m = 0; m < words; ++m) {
+        const uint8_t* pa = a + 4 * m;
+        const uint8_t* pb = b + 4 * m;
+        out[2 * m] = uint8_t((pa[0 ^ kSwap] + pa[1 ^ kSwap] + pb[0 ^ kSwap] + pb[1 ^ kSwap]) >> 2);
+        out[2 * m + 1] = uint8_t((pa[2 ^ kSwap] + pa[3 ^ kSwap] + pb[2 ^ kSwap] + pb[3 ^ kSwap]) >> 2);
+    }
+    for (int32_t x = 2 * words; x < n; ++x) {
+        const int32_t p = kReduction * x;
+        out[x] = uint8_t((a[p ^ kSwap] + a[(p + 1) ^ kSwap] + b[p ^ kSwap] + b[(p + 1) ^ kSwap]) >> 2);
+    }
+}
+
+// expand_row: the thresholds of the n reduced pixels t laid out like a grey row of w pixels in memory
+// (pixel x takes t[min(x / 2, n - 1)]); the bytes of pixels from w on are left as they are.
+void expand_row(const uint8_t* t, int32_t n, int32_t w, uint8_t* out) {
+    // Words of four pixels that lie wholly within the 2 n pixels that reduced pixels cover.
+    const int32_t words = std::min(n / 2, w / 4);
+    for (int32_t m = 0; m < words; ++m) {
+        const uint8_t first = t[2 * m], second = t[2 * m + 1];
+        uint8_t* q = out + 4 * m;
+        q[0 ^ kSwap] = first;
+        q[1 ^ kSwap] = first;
+        q[2 ^ kSwap] = second;
+        q[3 ^ kSwap] = second;
+    }
+    for (int32_t x = 4 * words; x < w; ++x) out[x ^ kSwap] = t[std::min(x / kReduction, n - 1)];
+}
+
+}  // namespace
+
+int32_t sampled_grey_levels(PIX* grey, int32_t step, int32_t levels[3]) {
+    const int32_t w = pixGetWidth(grey), h = pixGetHeight(grey);
+    int32_t found = 0;
+    for (int32_t y = 0; y < h; y += step) {
+        const uint8_t* row = grey_row(grey, y);
+        for (int32_t x = 0; x < w; x += step) {
+            const int32_t v = row[x ^ kSwap];
+            if ((found > 0 && levels[0] == v) || (found > 1 && levels[1] == v)) continue;
+            if (found == 2) return 3;
+            levels[found++] = v;
+        }
+    }
+    if (found == 2 && levels[0] > levels[1]) std::swap(levels[0], levels[1]);
+    return found;
+}
+
+PixPtr sauvola_ink(PIX* grey, int32_t half, float k) {
+    if (grey == nullptr || pixGetDepth(grey) != 8 || pixGetColormap(grey) != nullptr || half < kMinHalf) return nullptr;
+    const int32_t w = pixGetWidth(grey), h = pixGetHeight(grey);
+    const int32_t rw = w / kReduction, rh = h / kReduction;
+    const int32_t side = 2 * half + 1;  // of the window, reduced pixels
+    if (rw < side + 2 || rh < side + 2) return nullptr;
+    if (int64_t{side} * side * kMaxGrey * kMaxGrey > std::numeric_limits<uint32_t>::max()) return nullptr;
+
+    // The reduced page, each row with `half` mirrored pixels on either side.
+    const int32_t padded = rw + 2 * half;
+    std::vector<uint8_t> reduced(size_t(padded) * size_t(rh));
+    for (int32_t i = 0; i < rh; ++i) {
+        const uint8_t* a = grey_row(grey, kReduction * i);
+        const uint8_t* b = grey_row(grey, kReduction * i + 1);
+        uint8_t* out = reduced.data() + size_t(i) * size_t(padded);
+        reduce_rows(a, b, rw, out + half);
+        for (int32_t c = 0; c < half; ++c) {
+            out[c] = out[half + mirror(c - half, rw)];
+            out[half + rw + c] = out[half + mirror(rw + c, rw)];
+        }
+    }
+
+    // Leptonica's normalisations: 1 / (float side * side) in double, kept as float for the mean.
+    const double norm = 1.0 / (static_cast<float>(side) * static_cast<float>(side));
+    const float norm_mean = static_cast<float>(norm);
+    thread_local float gains_k = std::numeric_limits<float>::quiet_NaN();
+    thread_local std::unique_ptr<Gains> gains;
+    if (!gains || gains_k != k) {
+        gains = std::make_unique<Gains>(k);
+        gains_k = k;
+    }
+
+    // Thresholds of every reduced row: column sums over the window's rows slide down the page, row
+    // sums over the window's columns slide along each row.
+    std::vector<uint8_t> thresholds(size_t(rw) * size_t(rh));
+    std::vector<uint32_t> sum(size_t(padded), 0), sum_sq(size_t(padded), 0);
+    const auto add_row = [&](int32_t r, bool remove) {
+        const uint8_t* row = reduced.data() + size_t(r) * size_t(padded);
+        if (remove) {
+            for (int32_t c = 0; c < padded; ++c) {
+                sum[size_t(c)] -= row[c];
+                sum_sq[size_t(c)] -= uint32_t{row[c]} * row[c];
+            }
+        } else {
+            for (int32_t c = 0; c < padded; ++c) {
+                sum[size_t(c)] += row[c];
+                sum_sq[size_t(c)] += uint32_t{row[c]} * row[c];
+            }
+        }
+    };
+    for (int32_t r = -half; r <= half; ++r) add_row(mirror(r, rh), false);
+    for (int32_t i = 0; i < rh; ++i) {
+        if (i > 0) {
+            add_row(mirror(i - half - 1, rh), true);
+            add_row(mirror(i + half, rh), false);
+        }
+        uint32_t s = 0, s2 = 0;
+        for (int32_t c = 0; c < side; ++c) {
+            s += sum[size_t(c)];
+            s2 += sum_sq[size_t(c)];
+        }
+        uint8_t* out = thresholds.data() + size_t(i) * size_t(rw);
+        for (int32_t x = 0; x < rw; ++x) {
+            if (x > 0) {
+                s += sum[size_t(x + side - 1)] - sum[size_t(x - 1)];
+                s2 += sum_sq[size_t(x + side - 1)] - sum_sq[size_t(x - 1)];
+            }
+            const int32_t mean = static_cast<uint8_t>(norm_mean * static_cast<float>(s));
+            const auto mean_sq = static_cast<uint32_t>(norm * static_cast<double>(s2) + 0.5);
+            out[x] = gains->threshold(mean, static_cast<int32_t>(mean_sq) - mean * mean);
+        }
+    }
+    reduced = {};
+
+    // Each reduced row's thresholds, laid out like the grey rows in memory, for the page rows it
+    // covers; pixels past the page (pad) get 0, which nothing is darker than.
+    PixPtr ink(pixCreateNoInit(w, h, 1));
+    if (!ink) return nullptr;
+    pixCopyResolution(ink.get(), grey);
+    static const MaskOrder order;
+    const int32_t words = pixGetWpl(ink.get());
+    const size_t span = size_t(words) * kGroup;  // bytes of a group-aligned row
+    const size_t grey_bytes = size_t(pixGetWpl(grey)) * 4;
+    std::vector<uint8_t> expanded(span, 0);
+    uint8_t tail_grey[kGroup];
+    int32_t expanded_row = -1;
+    for (int32_t y = 0; y < h; ++y) {
+        const int32_t i = std::min(y / kReduction, rh - 1);
+        if (i != expanded_row) {
+            const uint8_t* t = thresholds.data() + size_t(i) * size_t(rw);
+            expand_row(t, rw, w, expanded.data());
+            expanded_row = i;
+        }
+        const uint8_t* g = grey_row(grey, y);
+        l_uint32* line = pixGetData(ink.get()) + size_t(y) * size_t(words);
+        for (int32_t m = 0; m < words; ++m) {
+            const size_t at = size_t(m) * kGroup;
+            const uint8_t* group = g + at;
+            if (at + kGroup > grey_bytes) {  // the last group runs past the grey row
+                std::memset(tail_grey, 0, sizeof tail_grey);
+                std::memcpy(tail_grey, g + at, grey_bytes - at);
+                group = tail_grey;
+            }
+            line[m] = ink_word(group, expanded.data() + at, order);
+        }
+    }
+    return ink;
+}
+
+}  // namespace blockseg::host
