@@ -9,6 +9,7 @@
 #                UndefinedBehaviorSanitizer build (build-asan/), and on amd64 a 32-bit build of the
 #                library and its tests (build-m32/), then each fuzz target for a short bounded time
 #   make bench   build the benchmarks in build-bench/ and run them
+#   make bench-python   figures of the Python package (bench/PYTHON_RESULTS.md)
 #   make quality score blocks and regions on the pages with layout truth of bench/quality/: writes
 #                bench/quality/RESULTS.md and overlays of the five worst pages in out/quality/
 #   make fuzz    run each libFuzzer target for 5 minutes (make fuzz-ci: under a minute each)
@@ -55,6 +56,7 @@ BLOCKSEG := $(BUILD)/tools/blockseg/blockseg
 SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
                  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
+.PHONY: bench-python
 .PHONY: all deps build run test test-normal test-asan test-m32 bench quality golden-update clean fuzz fuzz-ci
 
 all: build
@@ -134,6 +136,10 @@ quality: build
 	python3 bench/quality/score.py --answers $(QUALITY_OUT)/answers --results bench/quality/RESULTS.md \
 	  --blockseg $(BLOCKSEG) --overlays $(QUALITY_OUT)
 	@echo "Scores in bench/quality/RESULTS.md, the worst pages drawn in $(QUALITY_OUT)/"
+
+# The Python package's figures: per-call costs, threads and a Dask batch against the command.
+bench-python: build
+	PYTHONPATH=$(BUILD)/python $(PYTHON) bench/python_bench.py --command $(BLOCKSEG) --report bench/PYTHON_RESULTS.md
 
 # libFuzzer targets, built with clang in build-fuzz/: make fuzz runs each for FUZZ_SECONDS on its
 # growing corpus (fuzz/corpus-run/), make fuzz-ci for FUZZ_CI_SECONDS from its seeds alone.

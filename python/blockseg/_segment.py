@@ -101,6 +101,16 @@ def _is_pil_image(image) -> bool:
     return module.startswith("PIL.") and hasattr(image, "mode") and hasattr(image, "tobytes")
 
 
+def _pil_row_table(image) -> int:
+    """The address of the rows of a loaded PIL image of mode "1" when Pillow stores them as it always
+    has (one byte per pixel, a table of row pointers), else 0 (then its packed bytes are used, which
+    Pillow makes ten times slower)."""
+    image.load()
+    pointers = dict(getattr(image.im, "unsafe_ptrs", ()) or ())
+    rows, bytes_rows = pointers.get("image", 0), pointers.get("image8", 0)
+    return rows if rows and rows == bytes_rows and not pointers.get("image32") else 0
+
+
 def segment(image, dpi: int, roi: Optional[Sequence[int]] = None, *, rois: Optional[Sequence[Sequence[int]]] = None,
             level: str = "blocks", max_pixels: int = DEFAULT_MAX_PIXELS):
     """Segment a 1-bit page held in memory.
@@ -125,7 +135,11 @@ def segment(image, dpi: int, roi: Optional[Sequence[int]] = None, *, rois: Optio
                              "blockseg.binarise(numpy.asarray(image), dpi), or segment its file with "
                              "blockseg.segment_file()")
         width, height = image.size
-        results = _core.segment_inverted(image.tobytes(), width, height, dpi, rects, limit, regions)
+        table = _pil_row_table(image)
+        if table:
+            results = _core.segment_paper_rows(table, width, height, dpi, rects, limit, regions)
+        else:
+            results = _core.segment_inverted(image.tobytes(), width, height, dpi, rects, limit, regions)
         return _pages(results, rois is not None)
     array = np.asarray(image)
     if array.dtype.kind not in "biu":

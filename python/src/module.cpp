@@ -4,11 +4,13 @@
 //   segment_grid()            a 2-D integer or boolean array, nonzero = ink
 //   segment_packed()          rows packed by numpy.packbits, used in place
 //   segment_inverted()        packed rows whose set bits are paper (PIL mode "1")
+//   segment_paper_rows()      PIL's own rows of a mode "1" image (one byte per pixel), in place
 //   segment_file()            every page of an image file through the command's pipeline
 //   binarise()                grey or colour pixels to an ink array, the command's threshold
 //   render()                  pages as a document of one of the command's formats
 //   output_name()             the file name the command gives a page's document with -o DIR
 //   keep_page_buffers()       the command's allocator settings for runs of many pages
+//   time_library_call()       the library call alone on packed rows, timed (for the benchmark)
 //
 // Every function checks its arguments with the interpreter's lock held, then releases it for the
 // work, so that Python threads segment pages side by side.  The pure-Python layer (blockseg/) turns
@@ -18,6 +20,7 @@
 #include <pybind11/stl.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -28,6 +31,7 @@
 #include "batch/options.h"
 #include "file_pages.h"
 #include "grey_pages.h"
+#include "layout_api.h"
 #include "input/pix_ptr.h"
 #include "output/block_types.h"
 #include "output/output_file.h"
@@ -181,6 +185,26 @@ py::list segment_inverted(const py::bytes& data, int64_t width, int64_t height, 
     return run_rows(request);
 }
 
+// segment_paper_rows: `table` is the address of the row table of a PIL image of mode "1" that the
+// caller holds (one byte per pixel, 0 black); read in place.
+py::list segment_paper_rows(uintptr_t table, int64_t width, int64_t height, int32_t dpi, const RoiList& rois,
+                            int64_t max_pixels, bool regions) {
+    check_size(width, height);
+    check_dpi(dpi);
+    if (table == 0) throw py::value_error("the image has no pixel rows");
+    const auto* const* rows = reinterpret_cast<const uint8_t* const*>(table);
+    std::vector<uint8_t> wanted;
+    const host::WorkingGeometry work = host::working_geometry(width, height, dpi);
+    if (!regions && work.height > 0 && work.height < height) wanted = rows_read(height, work.height);
+    PackedPage packed;
+    {
+        py::gil_scoped_release release;
+        pack_paper_rows(rows, width, height, wanted.empty() ? nullptr : &wanted, &packed);
+    }
+    RowsRequest request{packed.bits.data(), packed.bytes_per_row, width, height, dpi, rects(rois), max_pixels, regions};
+    return run_rows(request);
+}
+
 py::tuple segment_file(const std::string& path, std::optional<int32_t> dpi, std::optional<std::array<int32_t, 4>> roi,
                        bool deskew, int64_t max_pixels) {
     if (dpi) check_dpi(*dpi);
@@ -274,6 +298,34 @@ std::string output_name(const std::string& path, int32_t page, int32_t pages, co
     return host::page_file_name(host::output_stem(path), page, pages, host::file_extension(format_of(format)));
 }
 
+// time_library_call: seconds of each of `repeats` local_topdown calls on packed rows (as
+// segment_packed takes them) with nothing of Python in between: the floor the bindings add to.
+std::vector<double> time_library_call(const py::array& rows, int64_t width, int32_t dpi, int32_t repeats) {
+    if (rows.ndim() != 2 || rows.itemsize() != 1 || rows.strides(1) != 1 || rows.shape(1) < (width + 7) / 8)
+        throw py::value_error("packed rows are a 2-D array of bytes (numpy.packbits(ink, axis=1))");
+    check_size(width, rows.shape(0));
+    check_dpi(dpi);
+    const auto* base = static_cast<const uint8_t*>(rows.data());
+    std::vector<const uint8_t*> row_table(size_t(rows.shape(0)));
+    for (size_t y = 0; y < row_table.size(); ++y) row_table[y] = base + int64_t(y) * rows.strides(0);
+    std::vector<CBlockResult> results(BLOCKSEG_MAX_RESULTS);
+    std::vector<double> seconds;
+    py::gil_scoped_release release;
+    for (int32_t i = 0; i < repeats; ++i) {
+        CLayoutRequest call{};
+        call.src_width = int32_t(width);
+        call.src_height = int32_t(row_table.size());
+        call.src_rows = row_table.data();
+        call.resolution = dpi;
+        call.results = results.data();
+        const auto start = std::chrono::steady_clock::now();
+        const int32_t status = local_topdown(&call, 0);
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (status != BLOCKSEG_OK) break;
+    }
+    return seconds;
+}
+
 }  // namespace
 
 }  // namespace blockseg::python
@@ -298,6 +350,8 @@ PYBIND11_MODULE(_core, m) {
           py::arg("max_pixels"), py::arg("regions"));
     m.def("segment_inverted", &segment_inverted, py::arg("data"), py::arg("width"), py::arg("height"), py::arg("dpi"),
           py::arg("rois"), py::arg("max_pixels"), py::arg("regions"));
+    m.def("segment_paper_rows", &segment_paper_rows, py::arg("table"), py::arg("width"), py::arg("height"),
+          py::arg("dpi"), py::arg("rois"), py::arg("max_pixels"), py::arg("regions"));
     m.def("segment_file", &segment_file, py::arg("path"), py::arg("dpi"), py::arg("roi"), py::arg("deskew"),
           py::arg("max_pixels"));
     m.def("binarise", &binarise, py::arg("image"), py::arg("dpi"));
@@ -305,4 +359,6 @@ PYBIND11_MODULE(_core, m) {
           py::arg("expected_pages"));
     m.def("output_name", &output_name, py::arg("path"), py::arg("page"), py::arg("pages"), py::arg("format"));
     m.def("keep_page_buffers", &host::keep_page_buffers);
+    m.def("time_library_call", &time_library_call, py::arg("rows"), py::arg("width"), py::arg("dpi"),
+          py::arg("repeats"));
 }

@@ -1,8 +1,13 @@
 // pack_rows.cpp - packing integer pixel grids and inverted 1-bit rows into the library's row format.
 #include "pack_rows.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace blockseg::python {
 
@@ -51,18 +56,64 @@ struct InkValue {
     }
 };
 
-// pack_byte_row: a row of one-byte pixels next to each other, eight at a time.
+#if defined(__SSE2__)
+// kReversedBits[b]: byte b with its bits in the opposite order (the movemask gives the first pixel in
+// bit 0, the packed row wants it in bit 7).
+constexpr std::array<uint8_t, 256> kReversedBits = [] {
+    std::array<uint8_t, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        int r = 0;
+        for (int i = 0; i < 8; ++i)
+            if (b & (1 << i)) r |= 0x80 >> i;
+        table[size_t(b)] = uint8_t(r);
+    }
+    return table;
+}();
+#endif
+
+// pack_byte_row: a row of one-byte pixels next to each other, 16 (SSE2) or 8 at a time.
 void pack_byte_row(const uint8_t* row, int64_t width, uint8_t* out, InkValue* ink) {
     int64_t x = 0;
+    uint64_t value = ink->value;
+    bool mixed = false;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    if (value == 0) {
+        // Up to the first ink, only zeros are seen: nothing to compare with yet.
+        for (; x + 16 <= width; x += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const unsigned paper = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+            if (paper != 0xffffu) break;
+            out[x / 8] = 0;
+            out[x / 8 + 1] = 0;
+        }
+        if (x + 16 <= width) {
+            for (int64_t i = x; value == 0; ++i) value = row[i];
+        }
+    }
+    if (value != 0) {
+        const __m128i same = _mm_set1_epi8(char(value));
+        for (; x + 16 <= width; x += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const unsigned ink_bits = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) & 0xffffu;
+            const unsigned same_bits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, same)));
+            mixed |= (ink_bits & ~same_bits) != 0;
+            out[x / 8] = kReversedBits[ink_bits & 0xffu];
+            out[x / 8 + 1] = kReversedBits[ink_bits >> 8];
+        }
+    }
+#endif
     for (; x + 8 <= width; x += 8) {
         const uint64_t v = load_word(row + x);
         const uint64_t flags = nonzero_bytes(v);
         if (flags != 0) {
-            if (ink->value == 0) ink->see(row[x + std::countr_zero(flags) / 8]);
-            if (flags & nonzero_bytes(v ^ (ink->value * kEveryByte))) ink->mixed = true;
+            if (value == 0) value = row[x + std::countr_zero(flags) / 8];
+            mixed |= (flags & nonzero_bytes(v ^ (value * kEveryByte))) != 0;
         }
         out[x / 8] = gather(flags);
     }
+    ink->value = value;
+    ink->mixed = ink->mixed || mixed;
     if (x < width) {
         uint8_t last = 0;
         for (int64_t i = 0; x + i < width; ++i) {
@@ -123,6 +174,20 @@ void pack_inverted_rows(const uint8_t* rows, int64_t width, int64_t height, int6
         uint8_t* dst = out->bits.data() + y * out->bytes_per_row;
         for (int64_t i = 0; i < bytes_per_row; ++i) dst[i] = uint8_t(~src[i]);
         dst[bytes_per_row - 1] &= mask;
+    }
+}
+
+void pack_paper_rows(const uint8_t* const* rows, int64_t width, int64_t height, const std::vector<uint8_t>* wanted,
+                     PackedPage* out) {
+    size_page(width, height, out);
+    const uint8_t mask = pad_mask(width);
+    for (int64_t y = 0; y < height; ++y) {
+        if (wanted != nullptr && (*wanted)[size_t(y)] == 0) continue;
+        uint8_t* dst = out->bits.data() + y * out->bytes_per_row;
+        InkValue paper;
+        pack_byte_row(rows[y], width, dst, &paper);
+        for (int64_t i = 0; i < out->bytes_per_row; ++i) dst[i] = uint8_t(~dst[i]);
+        dst[out->bytes_per_row - 1] &= mask;
     }
 }
 

@@ -4,6 +4,7 @@
 //   PackedPage                packed rows (leftmost pixel in the most significant bit, set = ink)
 //   pack_grid()               nonzero pixels as ink, the pad bits zero; tells two-value from grey
 //   pack_inverted_rows()      rows whose set bits are paper (a PIL image of mode "1") turned to ink
+//   pack_paper_rows()         rows of one byte per pixel, nonzero = paper (PIL's own rows of mode "1")
 //   pad_bits_clear()          whether packed rows hold no ink beyond the page width
 #pragma once
 
@@ -38,6 +39,12 @@ bool pack_grid(const PixelGrid& grid, const std::vector<uint8_t>* rows, PackedPa
 // pack_inverted_rows: packs `height` rows of `bytes_per_row` bytes at `rows` whose set bits are
 // paper into *out with set bits as ink and zero pad bits.
 void pack_inverted_rows(const uint8_t* rows, int64_t width, int64_t height, int64_t bytes_per_row, PackedPage* out);
+
+// pack_paper_rows: packs `height` rows of `width` one-byte pixels (row y at rows[y]) into *out, a
+// zero pixel being ink, with zero pad bits.  With `wanted` (one flag per row) only the rows flagged
+// are packed and the others stay white.
+void pack_paper_rows(const uint8_t* const* rows, int64_t width, int64_t height, const std::vector<uint8_t>* wanted,
+                     PackedPage* out);
 
 // pad_bits_clear: whether each of `height` rows (row y at rows + y * row_stride) leaves the bits
 // after pixel width - 1 of its last byte clear.

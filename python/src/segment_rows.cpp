@@ -62,7 +62,9 @@ bool segment_rows(const RowsRequest& request, std::vector<host::PageResult>* pag
 
     const host::SourceMap map(int32_t(request.width), int32_t(request.height), work);
     host::PixPtr ink;
-    std::vector<CBlockResult> results(kMaxBlocksPerCall);
+    // The result array of the calls, kept per thread: clearing 200 KB for every page would cost as
+    // much as a tenth of the call.
+    thread_local std::vector<CBlockResult> results(kMaxBlocksPerCall);
     for (size_t i = 0; i < rois.size(); ++i) {
         const std::optional<host::Rect>& roi = rois[i];
         const int32_t roi_values[4] = {roi ? roi->left : 0, roi ? roi->top : 0, roi ? roi->right : 0,

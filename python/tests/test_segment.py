@@ -99,3 +99,14 @@ def test_binarise_matches_the_command_on_grey_and_colour(tmp_path, command):
         assert block_tuples(blockseg.segment(blockseg.binarise(Image.open(path), 300), 300)) == block_tuples(from_file)
         [expected] = command_json(command, path)
         assert json_block_tuples(expected) == block_tuples(from_file), name
+
+
+def test_pil_without_its_row_table(references, monkeypatch):
+    # Where Pillow does not show its rows, the image's packed bytes give the same blocks.
+    import blockseg._segment
+    ref = references[2]
+    image = Image.fromarray(~ref.ink())
+    direct = blockseg.segment(image, ref.dpi, level="regions")
+    monkeypatch.setattr(blockseg._segment, "_pil_row_table", lambda image: 0)
+    assert blockseg.segment(image, ref.dpi, level="regions") == direct
+    assert block_tuples(direct) == block_tuples(blockseg.segment_packed(ref.rows, ref.width, ref.dpi))
