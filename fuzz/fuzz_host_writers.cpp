@@ -1,7 +1,8 @@
 // fuzz_host_writers.cpp - libFuzzer target: the blockseg command's five output writers on page
 // results built from the fuzz input.
 //
-//   LLVMFuzzerTestOneInput()   write every format, check each document, abort on the first fault
+//   LLVMFuzzerTestOneInput()   write every format at every level, check each document, abort on the
+//                              first fault
 //
 // Input (ByteReader fields):
 //   u8   flags: bit 0 working coordinates, bits 1-2 pages - 1, bit 3 rectangle of interest,
@@ -10,11 +11,16 @@
 //        u16 width, u16 height, u16 dpi, u8 where the dpi came from, u8 number of blocks, then per
 //        block u8 type and four u16 that place its rectangle inside the page and inside the
 //        working image; the rectangle of interest (four u16) and the deskew angles (three i16,
-//        hundredths of a degree) when flagged
+//        hundredths of a degree) when flagged; u8 number of regions (none on a page without
+//        blocks), then per region u8 kind (bits 0-1) and role (bits 2-3), u8 number of members
+//        (1 to 4), a u8 per member that picks a block (repeats and blocks of other regions
+//        allowed, as for a divided block), and four u16 that place its rectangle as a block's
 // A writer may not throw, and every document must pass check_document.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +36,8 @@ using namespace blockseg::host;
 // Bounds that keep a run fast: longer names and more blocks only repeat what the short ones show.
 constexpr uint8_t kMaxNameBytes = 80;
 constexpr uint8_t kMaxBlocks = 48;
+constexpr uint8_t kMaxRegions = 24;
+constexpr uint8_t kMaxMembers = 4;
 
 // place: a stretch lo..hi (inclusive) inside 0..size - 1 from two input values.
 void place(uint16_t a, uint16_t b, int32_t size, int32_t* lo, int32_t* hi) {
@@ -75,6 +83,21 @@ PageResult read_page(ByteReader& in, int page, int pages, bool with_roi, bool wi
         d.applied = in.i16() / 100.0;
         r.deskew = d;
     }
+    const uint8_t regions = r.blocks.empty() ? 0 : in.u8() % (kMaxRegions + 1);
+    for (uint8_t k = 0; k < regions; ++k) {
+        PageRegion g;
+        g.order = k + 1;
+        const uint8_t kind = in.u8();
+        g.kind = static_cast<RegionKind>(kind & 3);
+        g.role = static_cast<TextRole>(((kind >> 2) & 3) % 3);
+        const int members = 1 + in.u8() % kMaxMembers;
+        for (int m = 0; m < members; ++m) g.blocks.push_back(1 + int32_t(in.u8() % r.blocks.size()));
+        std::sort(g.blocks.begin(), g.blocks.end());
+        g.blocks.erase(std::unique(g.blocks.begin(), g.blocks.end()), g.blocks.end());
+        g.source = rect_in(in, r.width, r.height);
+        g.working = rect_in(in, ww, wh);
+        r.regions.push_back(g);
+    }
     return r;
 }
 
@@ -84,9 +107,11 @@ PageResult read_page(ByteReader& in, int page, int pages, bool with_roi, bool wi
 }
 
 // write_document: the text of one document of the given pages.
-std::string write_document(Format format, const std::vector<PageResult>& pages, Coords coords) {
+std::string write_document(Format format, const std::vector<PageResult>& pages, Coords coords,
+                           std::optional<Level> level) {
     DocumentSettings settings;
     settings.coords = coords;
+    settings.level = level;
     settings.version = "0.1.0";
     settings.timestamp = "2024-01-31T12:00:00Z";
     settings.expected_pages = int32_t(pages.size());
@@ -121,12 +146,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             documents.push_back(results);
         }
         for (const auto& doc : documents) {
-            size_t blocks = 0;
-            for (const PageResult& r : doc) blocks += r.blocks.size();
-            const std::string text = write_document(format, doc, coords);
-            const std::string why =
-                blockseg::fuzz::check_document(format, text, int(doc.size()), blocks);
-            if (!why.empty()) fail(format, why);
+            size_t blocks = 0, regions = 0;
+            for (const PageResult& r : doc) {
+                blocks += r.blocks.size();
+                regions += r.regions.size();
+            }
+            for (const std::optional<Level> level :
+                 {std::optional<Level>(), std::optional<Level>(Level::kBlocks), std::optional<Level>(Level::kRegions)}) {
+                const std::string text = write_document(format, doc, coords, level);
+                const std::string why =
+                    blockseg::fuzz::check_document(format, text, int(doc.size()), blocks, regions, level);
+                if (!why.empty()) fail(format, why);
+            }
         }
     }
     return 0;

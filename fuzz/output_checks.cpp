@@ -78,7 +78,15 @@ std::string xml_chars_problem(const std::string& text) {
     return "";
 }
 
-std::string check_json(const std::string& text, int pages, size_t blocks) {
+// count_of: adds the size of page[key] to *found; false when it is not an array.
+bool count_of(const nlohmann::json& page, const char* key, size_t* found) {
+    if (!page.contains(key) || !page[key].is_array()) return false;
+    *found += page[key].size();
+    return true;
+}
+
+std::string check_json(const std::string& text, int pages, size_t blocks, size_t regions,
+                       std::optional<host::Level> level) {
     std::vector<std::string> values;
     if (pages == 1) {
         values.push_back(text);
@@ -88,20 +96,24 @@ std::string check_json(const std::string& text, int pages, size_t blocks) {
             if (!line.empty()) values.push_back(line);
     }
     if (int(values.size()) != pages) return "JSON values: " + std::to_string(values.size());
-    size_t found = 0;
+    const bool with_blocks = level != host::Level::kRegions, with_regions = level != host::Level::kBlocks;
+    size_t found_blocks = 0, found_regions = 0;
     for (const std::string& v : values) {
         if (!nlohmann::json::accept(v)) return "not JSON: " + v.substr(0, 200);
         const nlohmann::json page = nlohmann::json::parse(v);
-        if (!page.is_object() || !page.contains("blocks") || !page["blocks"].is_array())
-            return "a page without a blocks array";
-        found += page["blocks"].size();
+        if (!page.is_object()) return "a page that is not an object";
+        if (with_blocks && !count_of(page, "blocks", &found_blocks)) return "a page without a blocks array";
+        if (with_regions && !count_of(page, "regions", &found_regions)) return "a page without a regions array";
     }
-    if (found != blocks) return "JSON blocks: " + std::to_string(found);
+    if (with_blocks && found_blocks != blocks) return "JSON blocks: " + std::to_string(found_blocks);
+    if (with_regions && found_regions != regions) return "JSON regions: " + std::to_string(found_regions);
     return "";
 }
 
-std::string check_tsv(const std::string& text, int pages, size_t blocks) {
-    const size_t fields = pages == 1 ? 5 : 7;
+// check_tsv: `expected_lines` lines of `fields_of_one_page` fields each (two more on a document of several
+// pages).
+std::string check_tsv(const std::string& text, int pages, size_t expected_lines, size_t fields_of_one_page) {
+    const size_t fields = fields_of_one_page + (pages == 1 ? 0 : 2);
     std::istringstream lines(text);
     size_t n = 0;
     for (std::string line; std::getline(lines, line); ++n) {
@@ -109,7 +121,7 @@ std::string check_tsv(const std::string& text, int pages, size_t blocks) {
         for (char c : line) tabs += c == '\t';
         if (tabs + 1 != fields) return "TSV line with " + std::to_string(tabs + 1) + " fields";
     }
-    if (n != blocks) return "TSV lines: " + std::to_string(n);
+    if (n != expected_lines) return "TSV lines: " + std::to_string(n);
     if (!text.empty() && text.back() != '\n') return "TSV without a final line break";
     return "";
 }
@@ -130,13 +142,14 @@ std::string check_xml(host::Format format, const std::string& text) {
 
 }  // namespace
 
-std::string check_document(host::Format format, const std::string& text, int pages, size_t blocks) {
+std::string check_document(host::Format format, const std::string& text, int pages, size_t blocks,
+                           size_t regions, std::optional<host::Level> level) {
     if (!valid_utf8(text)) return "not valid UTF-8";
     switch (format) {
         case host::Format::json:
-            return check_json(text, pages, blocks);
+            return check_json(text, pages, blocks, regions, level);
         case host::Format::tsv:
-            return check_tsv(text, pages, blocks);
+            return level == host::Level::kRegions ? check_tsv(text, pages, regions, 7) : check_tsv(text, pages, blocks, 5);
         default:
             return check_xml(format, text);
     }

@@ -195,6 +195,7 @@ struct WriterPage {
     std::string name;
     uint16_t width, height, dpi;
     uint8_t blocks;
+    uint8_t regions = 0;  // regions of two neighbouring blocks each, of every kind in turn
 };
 
 std::vector<uint8_t> writer_input(uint8_t flags, const std::vector<WriterPage>& pages) {
@@ -220,6 +221,18 @@ std::vector<uint8_t> writer_input(uint8_t flags, const std::vector<WriterPage>& 
                 out.u16(v);
         if (flags & 16)
             for (int16_t v : {int16_t(-152), int16_t(480), int16_t(-152)}) out.i16(v);
+        if (p.blocks == 0) continue;
+        out.u8(p.regions);
+        for (uint8_t k = 0; k < p.regions; ++k) {
+            out.u8(static_cast<uint8_t>(k % 4 | (k % 3) << 2));
+            out.u8(1);  // two members
+            out.u8(k);
+            out.u8(static_cast<uint8_t>(k + 1));
+            for (uint16_t v :
+                 {uint16_t(100 + 300 * k), uint16_t(550), uint16_t(80 + 200 * k), uint16_t(350),
+                  uint16_t(33 + 100 * k), uint16_t(180), uint16_t(27 + 66 * k), uint16_t(110)})
+                out.u16(v);
+        }
     }
     return out.data();
 }
@@ -233,6 +246,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> writer_seeds() {
         {"utf8-name", writer_input(0, {{"Seite-\xc3\x9f-\xe6\x97\xa5.png", 2480, 3508, 300, 2}})},
         {"latin1-name", writer_input(0, {{"caf\xe9.tif", 2480, 3508, 300, 2}})},
         {"control-characters", writer_input(0, {{"tab\there\nline\x01.tif", 2480, 3508, 300, 2}})},
+        {"regions", writer_input(0, {{"scan.tif", 2480, 3508, 300, 4, 3}})},
         {"three-pages-roi-deskew-working",
          writer_input(1 | (2 << 1) | 8 | 16, {a4, {"scan.tif", 2480, 3508, 300, 1}, a4})},
     };

@@ -14,8 +14,10 @@
 #include <filesystem>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "output/block_types.h"
+#include "output/overlay.h"
 #include "cli_harness.h"
 
 namespace blockseg::clitest {
@@ -115,21 +117,45 @@ TEST_F(Batch, ResultsDoNotDependOnTheNumberOfJobs) {
     EXPECT_NE(one.out.find("content='12'"), std::string::npos);  // ocr-number-of-pages
 }
 
-TEST_F(Batch, OverlayShowsThePageWithBlocksInTheColoursOfTheirTypes) {
-    const CommandResult r = run_blockseg({dir_.file("a.png"), "-o", dir_.file("a.json"), "--overlay", dir_.file("a-overlay.png")});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    const Json page = Json::parse(read_file(dir_.file("a.json")));
-    PixPtr overlay(pixRead(dir_.file("a-overlay.png").c_str()));
-    ASSERT_TRUE(overlay);
-    EXPECT_EQ(pixGetWidth(overlay.get()), page["width"]);
-    EXPECT_GT(pixGetHeight(overlay.get()), page["height"]);  // the legend below the page
-    for (const Json& b : page["blocks"]) {
-        // The outline passes through the block's bottom right corner, in the colour of its type.
-        const host::BlockTypeInfo& info = host::block_type_info(uint8_t(b["type_code"]));
-        l_int32 red = 0, green = 0, blue = 0;
-        pixGetRGBPixel(overlay.get(), b["right"], b["bottom"], &red, &green, &blue);
-        EXPECT_EQ(std::tie(red, green, blue), std::make_tuple(l_int32(info.red), l_int32(info.green), l_int32(info.blue)))
-            << b.dump();
+// colour_at: the colour of the overlay's pixel (x, y).
+std::tuple<l_int32, l_int32, l_int32> colour_at(PIX* picture, const Json& x, const Json& y) {
+    l_int32 red = 0, green = 0, blue = 0;
+    pixGetRGBPixel(picture, x, y, &red, &green, &blue);
+    return {red, green, blue};
+}
+
+TEST_F(Batch, OverlayShowsThePageWithBlocksInTheColoursOfTheirTypesAndRegionsOverThem) {
+    for (const bool regions : {true, false}) {
+        std::vector<std::string> args = {dir_.file("a.png"), "-o", dir_.file("a.json"), "--overlay", dir_.file("a-overlay.png")};
+        if (!regions) args.insert(args.end(), {"--level", "blocks"});
+        const CommandResult r = run_blockseg(args);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const Json page = Json::parse(read_file(dir_.file("a.json")));
+        PixPtr overlay(pixRead(dir_.file("a-overlay.png").c_str()));
+        ASSERT_TRUE(overlay);
+        EXPECT_EQ(pixGetWidth(overlay.get()), page["width"]);
+        EXPECT_GT(pixGetHeight(overlay.get()), page["height"]);  // the legend below the page
+        if (regions) {
+            // Each region's outline passes through its bottom right corner, over the blocks'.
+            ASSERT_FALSE(page["regions"].empty());
+            for (const Json& g : page["regions"]) {
+                const auto kind = g["kind"] == "figure" ? host::RegionKind::kFigure
+                                  : g["kind"] == "drawing" ? host::RegionKind::kDrawing
+                                  : g["kind"] == "vertical_text" ? host::RegionKind::kVerticalText
+                                                                  : host::RegionKind::kText;
+                const host::OverlayColour c = host::region_colour(kind);
+                EXPECT_EQ(colour_at(overlay.get(), g["right"], g["bottom"]),
+                          std::make_tuple(l_int32(c.red), l_int32(c.green), l_int32(c.blue))) << g.dump();
+            }
+            continue;
+        }
+        EXPECT_FALSE(page.contains("regions"));
+        for (const Json& b : page["blocks"]) {
+            // The outline passes through the block's bottom right corner, in the colour of its type.
+            const host::BlockTypeInfo& info = host::block_type_info(uint8_t(b["type_code"]));
+            EXPECT_EQ(colour_at(overlay.get(), b["right"], b["bottom"]),
+                      std::make_tuple(l_int32(info.red), l_int32(info.green), l_int32(info.blue))) << b.dump();
+        }
     }
 }
 

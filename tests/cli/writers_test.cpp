@@ -1,11 +1,13 @@
 // writers_test.cpp - the five writers called directly: one convention for right and bottom per
-// format, schema validity, reading-order references, hOCR structure and escaping.
+// format, blocks and regions in each, schema validity, reading-order references, hOCR structure
+// and escaping.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
@@ -93,6 +95,15 @@ TEST(Writers, RightAndBottomFollowOneConventionPerFormat) {
     ASSERT_EQ(tsv.size(), 4u);
     EXPECT_EQ(tsv[3], (Block{150, 80, 199, 99, 3}));  // inclusive
     EXPECT_EQ(parse_tsv(render(Format::tsv, page, Coords::working))[3], (Block{54, 29, 71, 35, 3}));
+    EXPECT_EQ(render(Format::tsv, page, Coords::source, Level::kBlocks), render(Format::tsv, page));  // the default
+    EXPECT_EQ(render(Format::tsv, page, Coords::source, Level::kRegions),
+              "0\t0\t49\t19\ttext\theading\t1\n"
+              "0\t0\t99\t89\ttext\tparagraph\t2,3\n"
+              "150\t80\t199\t99\tfigure\t-\t4\n");
+    const std::string two = render(Format::tsv, {sample_page("a b.tif", 1, 2), sample_page("a b.tif", 2, 2)},
+                                   Coords::working, Level::kRegions);
+    EXPECT_EQ(two.substr(0, two.find('\n') + 1), "a b.tif\t1\t0\t0\t18\t7\ttext\theading\t1\n");
+    EXPECT_EQ(std::count(two.begin(), two.end(), '\n'), 6);
 
     const pugi::xml_document pagexml = parse_xml(render(Format::page, page));
     const pugi::xml_node region = pagexml.select_node("//ImageRegion").node();
@@ -113,33 +124,147 @@ TEST(Writers, RightAndBottomFollowOneConventionPerFormat) {
     EXPECT_STREQ(illustration.attribute("HEIGHT").value(), "20");
 }
 
-TEST(Writers, TypesMapToTheRegionClassesOfEachFormat) {
+// one_region_per_block: the page with a region of each block's kind around each block.
+PageResult one_region_per_block(PageResult page) {
+    const RegionKind kinds[] = {RegionKind::kText, RegionKind::kVerticalText, RegionKind::kDrawing, RegionKind::kFigure};
+    page.regions.clear();
+    for (const PageBlock& b : page.blocks)
+        page.regions.push_back({b.order, kinds[b.type], TextRole::kParagraph, b.working, b.source, {b.order}});
+    return page;
+}
+
+// divided_page: the sample page with block 2 divided between two text regions, each also holding
+// another block.
+PageResult divided_page() {
+    PageResult page = sample_page("divided.tif");
+    page.regions = {
+        {1, RegionKind::kText, TextRole::kHeading, Rect{0, 0, 35, 10}, Rect{0, 0, 99, 29}, {1, 2}},
+        {2, RegionKind::kText, TextRole::kCaption, Rect{0, 11, 35, 30}, Rect{0, 30, 99, 89}, {2, 3}},
+        {3, RegionKind::kFigure, TextRole::kParagraph, Rect{54, 29, 71, 35}, Rect{150, 80, 199, 99}, {4}},
+    };
+    return page;
+}
+
+// children: "name" or "name/TYPE" (ALTO) or "name/class" (hOCR) of each element child of node.
+std::vector<std::string> children(pugi::xml_node node, const char* type_attribute = nullptr) {
+    std::vector<std::string> names;
+    for (pugi::xml_node n : node.children()) {
+        if (n.type() != pugi::node_element) continue;
+        const pugi::xml_attribute type = type_attribute != nullptr ? n.attribute(type_attribute) : pugi::xml_attribute();
+        names.push_back(std::string(n.name()) + (type ? std::string("/") + type.value() : ""));
+    }
+    return names;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(Writers, BlocksMapToTheElementsOfEachFormatAtTheBlockLevel) {
     const std::vector<PageResult> page = {sample_page()};
-    const pugi::xml_document pagexml = parse_xml(render(Format::page, page));
+    const pugi::xml_document pagexml = parse_xml(render(Format::page, page, Coords::source, Level::kBlocks));
     const pugi::xml_node p = pagexml.child("PcGts").child("Page");
-    std::vector<std::string> regions;
-    for (pugi::xml_node n = p.child("ReadingOrder").next_sibling(); n; n = n.next_sibling()) regions.push_back(n.name());
-    EXPECT_EQ(regions, (std::vector<std::string>{"TextRegion", "TextRegion", "LineDrawingRegion", "ImageRegion"}));
+    Names regions = children(p);
+    regions.erase(regions.begin());  // ReadingOrder
+    EXPECT_EQ(regions, (Names{"TextRegion", "TextRegion", "LineDrawingRegion", "ImageRegion"}));
     const pugi::xml_node vertical = p.find_child_by_attribute("TextRegion", "id", "r2");
     EXPECT_STREQ(vertical.attribute("readingDirection").value(), "top-to-bottom");
     EXPECT_STREQ(vertical.attribute("textLineOrder").value(), "right-to-left");
+    EXPECT_FALSE(vertical.attribute("type"));
 
-    const pugi::xml_document hocr = parse_xml(render(Format::hocr, page));
-    std::vector<std::string> classes;
-    for (pugi::xml_node n : hocr.select_node("//div[@class='ocr_page']").node().children("div"))
-        classes.push_back(n.attribute("class").value());
-    EXPECT_EQ(classes, (std::vector<std::string>{"ocr_carea", "ocr_carea", "ocr_linedrawing", "ocr_image"}));
+    const pugi::xml_document hocr = parse_xml(render(Format::hocr, page, Coords::source, Level::kBlocks));
+    EXPECT_EQ(children(hocr.select_node("//div[@class='ocr_page']").node(), "class"),
+              (Names{"div/ocr_carea", "div/ocr_carea", "div/ocr_linedrawing", "div/ocr_image"}));
 
-    const pugi::xml_document alto = parse_xml(render(Format::alto, page));
-    std::vector<std::string> blocks;
-    for (pugi::xml_node n : alto.select_node("//PrintSpace").node().children())
-        blocks.push_back(std::string(n.name()) + (n.attribute("TYPE") ? std::string("/") + n.attribute("TYPE").value() : ""));
-    EXPECT_EQ(blocks, (std::vector<std::string>{"TextBlock", "TextBlock", "Illustration/drawing", "Illustration/image"}));
+    const pugi::xml_document alto = parse_xml(render(Format::alto, page, Coords::source, Level::kBlocks));
+    EXPECT_EQ(children(alto.select_node("//PrintSpace").node(), "TYPE"),
+              (Names{"TextBlock", "TextBlock", "Illustration/drawing", "Illustration/image"}));
 
     const Json json = Json::parse(render(Format::json, page));
     std::vector<std::string> names;
     for (const Json& b : json["blocks"]) names.push_back(b["type"]);
-    EXPECT_EQ(names, (std::vector<std::string>{"hbands", "vbands", "fine_strokes", "irregular"}));
+    EXPECT_EQ(names, (Names{"hbands", "vbands", "fine_strokes", "irregular"}));
+}
+
+TEST(Writers, RegionsMapToTheElementsOfEachFormatByDefault) {
+    // Regions of every kind, one block each: each format's region elements, no nesting.
+    const std::vector<PageResult> kinds = {one_region_per_block(sample_page())};
+    const pugi::xml_document pagexml = parse_xml(render(Format::page, kinds));
+    const pugi::xml_node p = pagexml.child("PcGts").child("Page");
+    EXPECT_EQ(children(p, "type"),
+              (Names{"ReadingOrder", "TextRegion/paragraph", "TextRegion/paragraph", "LineDrawingRegion", "ImageRegion"}));
+    EXPECT_STREQ(p.find_child_by_attribute("TextRegion", "id", "r2").attribute("readingDirection").value(),
+                 "top-to-bottom");
+    const pugi::xml_document hocr = parse_xml(render(Format::hocr, kinds));
+    EXPECT_EQ(children(hocr.select_node("//div[@class='ocr_page']").node(), "class"),
+              (Names{"div/ocr_carea", "div/ocr_carea", "div/ocr_linedrawing", "div/ocr_image"}));
+    EXPECT_EQ(hocr.select_nodes("//p[@class='ocr_par']").size(), 2u);  // one per text region's block
+    const pugi::xml_document alto = parse_xml(render(Format::alto, kinds));
+    EXPECT_EQ(children(alto.select_node("//PrintSpace").node(), "TYPE"),
+              (Names{"TextBlock", "TextBlock", "Illustration/drawing", "Illustration/image"}));
+
+    // A heading, a paragraph of two blocks, a figure.
+    const std::vector<PageResult> grouped = {sample_page()};
+    const pugi::xml_document page2 = parse_xml(render(Format::page, grouped));
+    EXPECT_EQ(children(page2.child("PcGts").child("Page"), "type"),
+              (Names{"ReadingOrder", "TextRegion/heading", "TextRegion/paragraph", "ImageRegion"}));
+    EXPECT_STREQ(page2.select_node("//TextRegion[@id='r2']/Coords").node().attribute("points").value(),
+                 "0,0 99,0 99,89 0,89");
+
+    const pugi::xml_document hocr2 = parse_xml(render(Format::hocr, grouped));
+    const pugi::xml_node paragraph = hocr2.select_node("//div[@id='block_1_2']").node();
+    EXPECT_STREQ(paragraph.attribute("title").value(), "bbox 0 0 100 90");
+    EXPECT_EQ(children(paragraph, "class"), (Names{"p/ocr_par", "p/ocr_par"}));
+    EXPECT_STREQ(paragraph.first_child().attribute("id").value(), "par_1_2_2");
+    EXPECT_STREQ(paragraph.first_child().attribute("title").value(), "bbox 60 0 100 60");  // block 2
+    EXPECT_EQ(children(hocr2.select_node("//div[@id='block_1_3']").node()), Names{});  // figures hold no paragraphs
+
+    const pugi::xml_document alto2 = parse_xml(render(Format::alto, grouped));
+    const pugi::xml_node space = alto2.select_node("//PrintSpace").node();
+    EXPECT_EQ(children(space, "TYPE"), (Names{"TextBlock", "ComposedBlock/paragraph", "Illustration/image"}));
+    const pugi::xml_node composed = space.child("ComposedBlock");
+    EXPECT_EQ(children(composed), (Names{"TextBlock", "TextBlock"}));  // the text found in block 3 too
+    EXPECT_STREQ(composed.attribute("ID").value(), "p1_r2");
+    EXPECT_STREQ(composed.last_child().attribute("ID").value(), "p1_r2_b3");
+    EXPECT_STREQ(composed.last_child().attribute("HEIGHT").value(), "60");  // block 3: rows 30 to 89
+}
+
+// inside: whether every element of `xpath` lies within its parent element, by `box` of each.
+template <typename BoxOf>
+void expect_nested_inside(const pugi::xml_document& doc, const char* xpath, BoxOf box) {
+    size_t seen = 0;
+    for (const pugi::xpath_node& n : doc.select_nodes(xpath)) {
+        const Rect child = box(n.node()), parent = box(n.node().parent());
+        EXPECT_TRUE(child.left >= parent.left && child.top >= parent.top && child.right <= parent.right &&
+                    child.bottom <= parent.bottom)
+            << n.node().name() << " " << n.node().attribute("ID").value() << n.node().attribute("id").value();
+        ++seen;
+    }
+    EXPECT_GT(seen, 0u) << xpath;
+}
+
+TEST(Writers, APieceOfADividedBlockStaysInsideItsRegion) {
+    const std::vector<PageResult> page = {divided_page()};
+    const pugi::xml_document hocr = parse_xml(render(Format::hocr, page));
+    expect_nested_inside(hocr, "//p[@class='ocr_par']", [](pugi::xml_node n) {
+        Rect r;
+        std::sscanf(n.attribute("title").value(), "bbox %d %d %d %d", &r.left, &r.top, &r.right, &r.bottom);
+        return r;
+    });
+    EXPECT_STREQ(hocr.select_node("//p[@id='par_1_1_2']").node().attribute("title").value(), "bbox 60 0 100 30");
+    EXPECT_STREQ(hocr.select_node("//p[@id='par_1_2_2']").node().attribute("title").value(), "bbox 60 30 100 60");
+
+    const std::string alto_text = render(Format::alto, page);
+    EXPECT_EQ(validate_xml(alto_text, "alto-4-4.xsd"), "") << alto_text;
+    const pugi::xml_document alto = parse_xml(alto_text);
+    expect_nested_inside(alto, "//ComposedBlock/*", [](pugi::xml_node n) {
+        const int32_t x = n.attribute("HPOS").as_int(), y = n.attribute("VPOS").as_int();
+        return Rect{x, y, x + n.attribute("WIDTH").as_int() - 1, y + n.attribute("HEIGHT").as_int() - 1};
+    });
+    EXPECT_EQ(children(alto.select_node("//PrintSpace").node(), "TYPE"),
+              (Names{"ComposedBlock/heading", "ComposedBlock/caption", "Illustration/image"}));
+
+    const Json json = Json::parse(render(Format::json, page));
+    EXPECT_EQ(json["regions"][0]["blocks"], Json::array({1, 2}));
+    EXPECT_EQ(json["regions"][1]["role"], "caption");
 }
 
 // check_references: every reference names an element of the document, and the references list
@@ -156,38 +281,46 @@ void check_references(const pugi::xml_document& doc, const char* ref_xpath, cons
 TEST(Writers, XmlDocumentsValidateAndTheirReadingOrdersReferToTheirRegions) {
     PageResult empty = sample_page("blank.png");
     empty.blocks.clear();
+    empty.regions.clear();
     PageResult turned = sample_page("skewed.png");
     turned.deskew = host::DeskewInfo{1.5, 6.0, 1.5};
     const std::string odd_name = "d\xc3\xa9j\xc3\xa0 <vu> & \"quoted\".tif";  // UTF-8, markup, quotes
-    for (const PageResult& p : {sample_page(), empty, turned, sample_page(odd_name)}) {
-        for (const Coords coords : {Coords::source, Coords::working}) {
-            const std::string page_xml = render(Format::page, {p}, coords);
-            EXPECT_EQ(validate_xml(page_xml, "pagecontent-2019-07-15.xsd"), "") << page_xml;
-            const pugi::xml_document doc = parse_xml(page_xml);
-            check_references(doc, "//RegionRefIndexed", "regionRef",
-                             "/PcGts/Page/*[substring(name(), string-length(name()) - 5) = 'Region']", "id");
-            std::vector<std::string> indices;
-            for (const pugi::xpath_node& n : doc.select_nodes("//RegionRefIndexed")) indices.push_back(n.node().attribute("index").value());
-            for (size_t i = 0; i < indices.size(); ++i) EXPECT_EQ(indices[i], std::to_string(i));
-            EXPECT_EQ(bool(doc.select_node("//ReadingOrder")), !p.blocks.empty());
-            EXPECT_STREQ(doc.child("PcGts").child("Page").attribute("imageFilename").value(), p.file.c_str());
+    for (const std::optional<Level> level : {std::optional<Level>(), std::optional<Level>(Level::kBlocks)}) {
+        for (const PageResult& p : {sample_page(), empty, turned, sample_page(odd_name), divided_page()}) {
+            for (const Coords coords : {Coords::source, Coords::working}) {
+                const std::string page_xml = render(Format::page, {p}, coords, level);
+                EXPECT_EQ(validate_xml(page_xml, "pagecontent-2019-07-15.xsd"), "") << page_xml;
+                const pugi::xml_document doc = parse_xml(page_xml);
+                check_references(doc, "//RegionRefIndexed", "regionRef",
+                                 "/PcGts/Page/*[substring(name(), string-length(name()) - 5) = 'Region']", "id");
+                std::vector<std::string> indices;
+                for (const pugi::xpath_node& n : doc.select_nodes("//RegionRefIndexed"))
+                    indices.push_back(n.node().attribute("index").value());
+                for (size_t i = 0; i < indices.size(); ++i) EXPECT_EQ(indices[i], std::to_string(i));
+                EXPECT_EQ(indices.size(), level ? p.blocks.size() : p.regions.size());
+                EXPECT_EQ(bool(doc.select_node("//ReadingOrder")), !p.blocks.empty());
+                EXPECT_STREQ(doc.child("PcGts").child("Page").attribute("imageFilename").value(), p.file.c_str());
+            }
         }
-    }
-    const std::vector<PageResult> book = {sample_page("book.tif", 1, 3), empty, sample_page("book.tif", 3, 3)};
-    for (const auto& pages : {book, std::vector<PageResult>{empty}}) {
-        const std::string alto = render(Format::alto, pages);
-        EXPECT_EQ(validate_xml(alto, "alto-4-4.xsd"), "") << alto;
-        const pugi::xml_document doc = parse_xml(alto);
-        check_references(doc, "//ElementRef", "REF", "//PrintSpace/*", "ID");
-        EXPECT_EQ(bool(doc.select_node("//ReadingOrder")), pages.size() > 1);
-        EXPECT_EQ(doc.select_nodes("//Page").size(), pages.size());
+        const std::vector<PageResult> book = {sample_page("book.tif", 1, 3), empty, divided_page()};
+        for (const auto& pages : {book, std::vector<PageResult>{empty}}) {
+            const std::string alto = render(Format::alto, pages, Coords::source, level);
+            EXPECT_EQ(validate_xml(alto, "alto-4-4.xsd"), "") << alto;
+            const pugi::xml_document doc = parse_xml(alto);
+            check_references(doc, "//ElementRef", "REF", "//PrintSpace/*", "ID");
+            EXPECT_EQ(bool(doc.select_node("//ReadingOrder")), pages.size() > 1);
+            EXPECT_EQ(doc.select_nodes("//Page").size(), pages.size());
+            std::set<std::string> ids;
+            for (const pugi::xpath_node& n : doc.select_nodes("//*[@ID]"))
+                EXPECT_TRUE(ids.insert(n.node().attribute("ID").value()).second) << n.node().attribute("ID").value();
+        }
     }
 }
 
 TEST(Writers, DeskewedPagesRecordTheAngle) {
     PageResult p = sample_page();
     p.deskew = host::DeskewInfo{2.0, 5.0, 2.0};
-    const pugi::xml_document doc = parse_xml(render(Format::page, {p}));
+    const pugi::xml_document doc = parse_xml(render(Format::page, {p}, Coords::source, Level::kBlocks));
     const pugi::xml_node page = doc.child("PcGts").child("Page");
     EXPECT_STREQ(page.attribute("orientation").value(), "2");
     // The straightened rectangle {60, 0, 99, 59} turned back onto the scan: a rotated quadrilateral

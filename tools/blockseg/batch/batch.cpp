@@ -160,6 +160,7 @@ PipelineOptions pipeline_options(const Options& options) {
     pipeline.roi = options.roi;
     pipeline.deskew = options.deskew;
     pipeline.max_pixels = options.max_pixels;
+    pipeline.overlay_regions = options.level != Level::kBlocks;
     return pipeline;
 }
 
@@ -170,6 +171,7 @@ DocumentSettings document_settings(const Options& options, int64_t total_pages) 
     settings.version = BLOCKSEG_VERSION;
     settings.timestamp = utc_timestamp();
     settings.coords = options.coords;
+    settings.level = options.level;
     settings.expected_pages = int32_t(std::min<int64_t>(total_pages, INT32_MAX));
     return settings;
 }

@@ -14,6 +14,7 @@
 #include "output/output_file.h"
 #include "batch/parallel.h"
 #include "output/writer.h"
+#include "pipeline/names.h"
 
 namespace blockseg::host {
 

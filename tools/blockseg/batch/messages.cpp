@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "pipeline/page_result.h"
+#include "pipeline/names.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_UNDEFINED__)
 #include <sanitizer/common_interface_defs.h>

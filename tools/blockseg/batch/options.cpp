@@ -75,7 +75,7 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
     app.get_formatter()->column_width(26);
     app.get_formatter()->label("REQUIRED", "");
 
-    std::string format = "json", coords = "source", roi;
+    std::string format = "json", coords = "source", level, roi;
     std::optional<int32_t> dpi;
     int32_t jobs = 0;  // 0: one per core
     bool version = false;
@@ -83,6 +83,7 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
     app.add_option("-o,--output", o.output, "output file or DIR/ (default: standard output)")->type_name("PATH");
     app.add_option("-f,--format", format, "json (default), tsv, page, hocr or alto")->type_name("FORMAT");
     app.add_option("--coords", coords, "source (default) or working")->type_name("SYSTEM");
+    app.add_option("--level", level, "blocks or regions (default: per format, see blockseg(1))")->type_name("LEVEL");
     app.add_option("--dpi", dpi, "resolution to use instead of the file's (else 300)")->type_name("N");
     app.add_option("--roi", roi, "segment only this rectangle, source pixels")->type_name("L,T,R,B");
     app.add_option("--overlay", o.overlay, "draw the blocks into FILE.png (or DIR/ for many)")->type_name("PATH");
@@ -122,6 +123,13 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
     } else {
         parsed.exit_code = usage_error("unknown coordinates '" + coords + "' (use source or working)");
         return parsed;
+    }
+    if (!level.empty()) {
+        o.level = parse_level(level);
+        if (!o.level) {
+            parsed.exit_code = usage_error("unknown level '" + level + "' (use blocks or regions)");
+            return parsed;
+        }
     }
     if (dpi && (*dpi < 1 || *dpi > kMaxDpi)) {
         parsed.exit_code = usage_error("--dpi must be between 1 and " + std::to_string(kMaxDpi));

@@ -35,6 +35,7 @@ struct Options {
     std::string output;               // -o; "" or "-" for standard output
     Format format = Format::json;
     Coords coords = Coords::source;
+    std::optional<Level> level;       // --level; unset: each format's default
     std::optional<int32_t> dpi;
     std::optional<Rect> roi;
     std::string overlay;              // --overlay FILE.png or DIR, "" when not given

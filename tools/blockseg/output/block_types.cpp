@@ -14,10 +14,10 @@ constexpr BlockTypeInfo kTypes[kBlockTypeCount + 1] = {
 };
 
 constexpr RegionKindInfo kKinds[] = {
-    {"text", "TextRegion", "ocr_carea", "text", true},
-    {"vertical_text", "TextRegion", "ocr_carea", "vertical_text", true},
-    {"figure", "ImageRegion", "ocr_image", "image", false},
-    {"drawing", "LineDrawingRegion", "ocr_linedrawing", "drawing", false},
+    {"text", "text", 0, "TextRegion", "ocr_carea", "TextBlock", nullptr, true},
+    {"vertical_text", "vertical text", 1, "TextRegion", "ocr_carea", "TextBlock", nullptr, true},
+    {"figure", "figure", 3, "ImageRegion", "ocr_image", "Illustration", "image", false},
+    {"drawing", "drawing", 2, "LineDrawingRegion", "ocr_linedrawing", "Illustration", "drawing", false},
 };
 
 }  // namespace

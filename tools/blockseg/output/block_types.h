@@ -4,7 +4,7 @@
 //   BlockTypeInfo             name, legend label, PAGE, hOCR and ALTO names, overlay colour
 //   block_type_info()         the entry of a type code
 //   kBlockTypeCount           number of type codes (0 to 3)
-//   RegionKindInfo            a region kind's names in the outputs
+//   RegionKindInfo            a region kind's names in the outputs and its overlay colour
 //   region_kind_info()        the entry of a region kind
 //   text_role_name()          "paragraph", "heading" or "caption"
 #pragma once
@@ -33,9 +33,12 @@ const BlockTypeInfo& block_type_info(uint8_t code);
 
 struct RegionKindInfo {
     const char* name;          // JSON and TSV name: text, vertical_text, figure, drawing
+    const char* label;         // overlay legend
+    uint8_t colour_type;       // block type whose overlay colour the kind shares
     const char* page_region;   // PAGE XML region element
     const char* hocr_class;    // hOCR element class
-    const char* alto_type;     // ALTO Illustration or ComposedBlock TYPE
+    const char* alto_element;  // ALTO block element
+    const char* alto_type;     // ALTO Illustration TYPE, or null
     bool text;                 // a text region (has a role; its blocks are paragraphs)
 };
 

@@ -1,9 +1,13 @@
-// writer_alto.cpp - ALTO 4.4: a Page per page with a block per segmented block, in pixels.
+// writer_alto.cpp - ALTO 4.4: a Page per page with a block per region (the default) or, with
+// --level blocks, per segmented block, in pixels.
 //
-// Text blocks become TextBlock, fine strokes Illustration TYPE="drawing", irregular blocks
-// Illustration TYPE="image"; HPOS and VPOS are the block's first column and row, WIDTH and HEIGHT its
-// size in pixels (right - left + 1).  One ReadingOrder (ALTO 4.3 and later) lists the blocks of all
-// pages in order; it is left out when there is no block.  Each page refers to a Processing element
+// A text region becomes a TextBlock, a figure an Illustration TYPE="image", a drawing an
+// Illustration TYPE="drawing"; a region of several blocks becomes a ComposedBlock (TYPE paragraph,
+// heading or caption for text, figure or drawing) holding one such element per member block, cut
+// to the region.  With --level blocks, text blocks become TextBlock, fine strokes Illustration
+// TYPE="drawing", irregular blocks Illustration TYPE="image".  HPOS and VPOS are the first column
+// and row, WIDTH and HEIGHT the size in pixels (right - left + 1).  One ReadingOrder (ALTO 4.3 and
+// later) lists the top-level blocks of all pages in order; it is left out when there is none.  Each page refers to a Processing element
 // that records its file, page number, resolution, coordinates and deskew angle.
 #include <pugixml.hpp>
 
@@ -13,9 +17,11 @@
 
 #include "output/block_types.h"
 #include "output/concat.h"
+#include "output/region_members.h"
 #include "output/valid_text.h"
 #include "output/writer.h"
 #include "output/xml_output.h"
+#include "pipeline/names.h"
 
 namespace blockseg::host {
 
@@ -24,19 +30,49 @@ namespace {
 constexpr const char* kNamespace = "http://www.loc.gov/standards/alto/ns-v4#";
 constexpr const char* kSchemaLocation =
     "http://www.loc.gov/standards/alto/ns-v4# http://www.loc.gov/standards/alto/v4/alto-4-4.xsd";
-constexpr int kAngleDecimals = 3;
-
-const char* dpi_from_words(DpiFrom from) {
-    switch (from) {
-        case DpiFrom::option: return "from --dpi";
-        case DpiFrom::assumed: return "assumed";
-        case DpiFrom::file: break;
-    }
-    return "from the file";
+// append_block: an ALTO block element `name` (TYPE `type` unless null) with `id` and the position
+// and size of `box` under `parent`.
+pugi::xml_node append_block(pugi::xml_node parent, const char* name, const char* type, const std::string& id,
+                            const Rect& box) {
+    pugi::xml_node b = parent.append_child(name);
+    b.append_attribute("ID") = id.c_str();
+    if (type != nullptr) b.append_attribute("TYPE") = type;
+    b.append_attribute("HPOS") = box.left;
+    b.append_attribute("VPOS") = box.top;
+    b.append_attribute("WIDTH") = static_cast<long long>(box.right) - box.left + 1;
+    b.append_attribute("HEIGHT") = static_cast<long long>(box.bottom) - box.top + 1;
+    return b;
 }
 
-std::string block_id(size_t page_seq, const PageBlock& block) {
-    return concat("p", page_seq, "_b", block.order);
+// append_blocks: a block element per block of the page; their IDs, in order, into *ids.
+void append_blocks(pugi::xml_node space, const PageResult& page, size_t seq, Coords coords,
+                   std::vector<std::string>* ids) {
+    for (const PageBlock& block : page.blocks) {
+        const BlockTypeInfo& info = block_type_info(block.type);
+        ids->push_back(concat("p", seq, "_b", block.order));
+        append_block(space, info.alto_element, info.alto_type, ids->back(), block_box(block, coords));
+    }
+}
+
+// append_regions: a block element per region of the page, a ComposedBlock of the member blocks for
+// a region of several; the IDs of the top-level elements, in order, into *ids.
+void append_regions(pugi::xml_node space, const PageResult& page, size_t seq, Coords coords,
+                    std::vector<std::string>* ids) {
+    for (const PageRegion& region : page.regions) {
+        const RegionKindInfo& kind = region_kind_info(region.kind);
+        ids->push_back(concat("p", seq, "_r", region.order));
+        const Rect& box = region_box(region, coords);
+        if (region.blocks.size() <= 1) {
+            append_block(space, kind.alto_element, kind.alto_type, ids->back(), box);
+            continue;
+        }
+        pugi::xml_node composed = append_block(space, "ComposedBlock", kind.text ? text_role_name(region.role) : kind.name,
+                                               ids->back(), box);
+        for (const int32_t number : region.blocks) {
+            const std::optional<Rect> member = member_box(page, region, number, coords);
+            if (member) append_block(composed, kind.alto_element, kind.alto_type, concat(ids->back(), "_b", number), *member);
+        }
+    }
 }
 
 class AltoWriter final : public WholeDocumentWriter {
@@ -63,8 +99,8 @@ private:
             processing.append_child("processingDateTime").text() = settings_.timestamp.c_str();
             std::ostringstream step;
             step << "segmentation of " << xml_text(page.file) << " page " << page.page << " of " << page.pages << " at "
-                 << page.dpi << " dpi (" << dpi_from_words(page.dpi_from) << "); coordinates in "
-                 << (coords == Coords::working ? "working-image" : "source") << " pixels";
+                 << page.dpi << " dpi (dpi_from " << dpi_from_name(page.dpi_from) << "); coords "
+                 << coords_name(coords);
             if (page.deskew)
                 step << "; straightened by " << format_number(page.deskew->applied, kAngleDecimals)
                      << " degrees clockwise";
@@ -74,22 +110,11 @@ private:
             software.append_child("softwareVersion").text() = settings_.version.c_str();
         }
 
-        bool any_block = false;
-        for (const PageResult& page : pages_) any_block = any_block || !page.blocks.empty();
-        if (any_block) {
-            pugi::xml_node group = alto.append_child("ReadingOrder").append_child("OrderedGroup");
-            group.append_attribute("ID") = "ro1";
-            size_t ref = 0;
-            for (size_t seq = 1; seq <= pages_.size(); ++seq) {
-                for (const PageBlock& block : pages_[seq - 1].blocks) {
-                    pugi::xml_node element = group.append_child("ElementRef");
-                    element.append_attribute("ID") = concat("ro1_", ++ref).c_str();
-                    element.append_attribute("REF") = block_id(seq, block).c_str();
-                }
-            }
-        }
-
+        // Layout first, so that the reading order can list what it holds; the reading order goes
+        // before it in the document.
+        const Level level = level_or(settings_, Level::kRegions);
         pugi::xml_node layout = alto.append_child("Layout");
+        std::vector<std::string> ids;
         for (size_t seq = 1; seq <= pages_.size(); ++seq) {
             const PageResult& page = pages_[seq - 1];
             const long long width = page_width(page, coords), height = page_height(page, coords);
@@ -104,16 +129,19 @@ private:
             space.append_attribute("VPOS") = 0;
             space.append_attribute("WIDTH") = width;
             space.append_attribute("HEIGHT") = height;
-            for (const PageBlock& block : page.blocks) {
-                const BlockTypeInfo& info = block_type_info(block.type);
-                const Rect& box = block_box(block, coords);
-                pugi::xml_node b = space.append_child(info.alto_element);
-                b.append_attribute("ID") = block_id(seq, block).c_str();
-                if (info.alto_type != nullptr) b.append_attribute("TYPE") = info.alto_type;
-                b.append_attribute("HPOS") = box.left;
-                b.append_attribute("VPOS") = box.top;
-                b.append_attribute("WIDTH") = static_cast<long long>(box.right) - box.left + 1;
-                b.append_attribute("HEIGHT") = static_cast<long long>(box.bottom) - box.top + 1;
+            if (level == Level::kBlocks) {
+                append_blocks(space, page, seq, coords, &ids);
+            } else {
+                append_regions(space, page, seq, coords, &ids);
+            }
+        }
+        if (!ids.empty()) {
+            pugi::xml_node group = alto.insert_child_before("ReadingOrder", layout).append_child("OrderedGroup");
+            group.append_attribute("ID") = "ro1";
+            for (size_t ref = 0; ref < ids.size(); ++ref) {
+                pugi::xml_node element = group.append_child("ElementRef");
+                element.append_attribute("ID") = concat("ro1_", ref + 1).c_str();
+                element.append_attribute("REF") = ids[ref].c_str();
             }
         }
         return xml_document_text(doc);

@@ -11,6 +11,7 @@
 #include "output/block_types.h"
 #include "output/valid_text.h"
 #include "output/writer.h"
+#include "pipeline/names.h"
 
 namespace blockseg::host {
 
@@ -20,15 +21,6 @@ using Json = nlohmann::ordered_json;
 
 // Spaces of indentation of a one-page document.
 constexpr int kIndent = 2;
-
-const char* dpi_from_name(DpiFrom from) {
-    switch (from) {
-        case DpiFrom::option: return "option";
-        case DpiFrom::assumed: return "assumed";
-        case DpiFrom::file: break;
-    }
-    return "file";
-}
 
 Json rect_json(const Rect& r) {
     return Json{{"left", r.left}, {"top", r.top}, {"right", r.right}, {"bottom", r.bottom}};
@@ -86,7 +78,7 @@ public:
         out["dpi"] = page.dpi;
         out["dpi_from"] = dpi_from_name(page.dpi_from);
         out["working"] = Json{{"width", page.working.width}, {"height", page.working.height}};
-        out["coords"] = settings_.coords == Coords::working ? "working" : "source";
+        out["coords"] = coords_name(settings_.coords);
         out["roi"] = page.roi ? Json::array({page.roi->left, page.roi->top, page.roi->right, page.roi->bottom})
                               : Json(nullptr);
         if (page.deskew) {

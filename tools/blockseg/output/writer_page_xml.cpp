@@ -1,10 +1,14 @@
-// writer_page_xml.cpp - PAGE XML (schema 2019-07-15): one Page with a region per block.
+// writer_page_xml.cpp - PAGE XML (schema 2019-07-15): one Page with a PAGE region per region of the
+// page (the default) or, with --level blocks, per block.
 //
-// Text blocks become TextRegion (vertical ones with readingDirection top-to-bottom and textLineOrder
-// right-to-left), fine strokes LineDrawingRegion, irregular blocks ImageRegion.  Regions stand in
-// reading order and the ReadingOrder lists them with index 0, 1, ... in the same order; a page
-// without blocks has no ReadingOrder (an empty one is invalid).  Points are the corner pixels of the
-// block (inclusive), so every point lies on the page.  After --deskew, Page@orientation holds the
+// Text regions become TextRegion with type paragraph, heading or caption, figures ImageRegion,
+// drawings LineDrawingRegion.  With --level blocks, text blocks become TextRegion, fine strokes
+// LineDrawingRegion, irregular blocks ImageRegion.  Vertical text has readingDirection top-to-bottom
+// and textLineOrder right-to-left.  The PAGE regions stay flat (PAGE consumers read nested regions
+// unevenly); the blocks are there with --level blocks.  PAGE regions stand in reading order and the
+// ReadingOrder lists them with index 0, 1, ... in the same order; a page without any has no
+// ReadingOrder (an empty one is invalid).  Points are the corner pixels of the rectangle
+// (inclusive), so every point lies on the page.  After --deskew, Page@orientation holds the
 // clockwise correction and each region is the block's rectangle turned back onto the page as
 // scanned (four points), as PAGE coordinates refer to the image file.
 #include <pugixml.hpp>
@@ -19,6 +23,7 @@
 #include "output/valid_text.h"
 #include "output/writer.h"
 #include "output/xml_output.h"
+#include "pipeline/names.h"
 
 namespace blockseg::host {
 
@@ -28,13 +33,37 @@ constexpr const char* kNamespace = "http://schema.primaresearch.org/PAGE/gts/pag
 constexpr const char* kSchemaLocation =
     "http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15 "
     "http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15/pagecontent.xsd";
-constexpr int kAngleDecimals = 3;
+// One PAGE region to write: a region of the page or a block.
+struct PageItem {
+    int32_t order;            // reading-order number: its id is "r<order>"
+    const char* element;      // TextRegion, ImageRegion, ...
+    const char* text_type;    // TextRegion@type, or null
+    bool vertical;            // vertical text
+    Rect box;                 // in the document's coordinates
+};
 
-std::string region_id(const PageBlock& block) { return concat("r", block.order); }
+// page_items: what the page's PAGE regions are made of, in reading order.
+std::vector<PageItem> page_items(const PageResult& page, Coords coords, Level level) {
+    std::vector<PageItem> items;
+    if (level == Level::kBlocks) {
+        for (const PageBlock& block : page.blocks)
+            items.push_back({block.order, block_type_info(block.type).page_region, nullptr,
+                             block.type == BLOCKSEG_TYPE_VBANDS, block_box(block, coords)});
+        return items;
+    }
+    for (const PageRegion& region : page.regions) {
+        const RegionKindInfo& kind = region_kind_info(region.kind);
+        items.push_back({region.order, kind.page_region, kind.text ? text_role_name(region.role) : nullptr,
+                         region.kind == RegionKind::kVerticalText, region_box(region, coords)});
+    }
+    return items;
+}
 
-// points: "l,t r,t r,b l,b" of the block, turned back onto the scanned page when it was straightened.
-std::string points(const PageResult& page, const PageBlock& block, Coords coords) {
-    const Rect& box = block_box(block, coords);
+std::string region_id(const PageItem& item) { return concat("r", item.order); }
+
+// points: "l,t r,t r,b l,b" of a rectangle, turned back onto the scanned page when it was
+// straightened.
+std::string points(const PageResult& page, const Rect& box, Coords coords) {
     const int32_t xs[4] = {box.left, box.right, box.right, box.left};
     const int32_t ys[4] = {box.top, box.top, box.bottom, box.bottom};
     const bool turned = coords == Coords::source && page.deskew && page.deskew->applied != 0.0;
@@ -75,13 +104,14 @@ public:
         };
         item("imageProperties", "page", std::to_string(page.page));
         item("imageProperties", "pages", std::to_string(page.pages));
-        item("processingStep", "coordinates", coords == Coords::working ? "working image" : "source image");
+        item("processingStep", "coordinates", coords_name(coords));
+        item("processingStep", "resolution", dpi_from_name(page.dpi_from));
 
         pugi::xml_node p = root.append_child("Page");
         p.append_attribute("imageFilename") = xml_text(page.file).c_str();
         p.append_attribute("imageWidth") = static_cast<long long>(page_width(page, coords));
         p.append_attribute("imageHeight") = static_cast<long long>(page_height(page, coords));
-        const int32_t dpi = coords == Coords::working ? int32_t(kWorkingDpi) : page.dpi;
+        const int32_t dpi = page_dpi(page, coords);
         p.append_attribute("imageXResolution") = dpi;
         p.append_attribute("imageYResolution") = dpi;
         p.append_attribute("imageResolutionUnit") = "PPI";
@@ -89,26 +119,27 @@ public:
             p.append_attribute("orientation") = format_number(page.deskew->applied, kAngleDecimals).c_str();
         p.append_attribute("type") = "content";
 
-        if (!page.blocks.empty()) {
+        const std::vector<PageItem> items = page_items(page, coords, level_or(settings_, Level::kRegions));
+        if (!items.empty()) {
             pugi::xml_node group = p.append_child("ReadingOrder").append_child("OrderedGroup");
             group.append_attribute("id") = "ro1";
             group.append_attribute("caption") = "Regions reading order";
             int index = 0;
-            for (const PageBlock& block : page.blocks) {
+            for (const PageItem& it : items) {
                 pugi::xml_node ref = group.append_child("RegionRefIndexed");
                 ref.append_attribute("index") = index++;
-                ref.append_attribute("regionRef") = region_id(block).c_str();
+                ref.append_attribute("regionRef") = region_id(it).c_str();
             }
         }
-        for (const PageBlock& block : page.blocks) {
-            const BlockTypeInfo& info = block_type_info(block.type);
-            pugi::xml_node region = p.append_child(info.page_region);
-            region.append_attribute("id") = region_id(block).c_str();
-            if (block.type == BLOCKSEG_TYPE_VBANDS) {
+        for (const PageItem& it : items) {
+            pugi::xml_node region = p.append_child(it.element);
+            region.append_attribute("id") = region_id(it).c_str();
+            if (it.text_type != nullptr) region.append_attribute("type") = it.text_type;
+            if (it.vertical) {
                 region.append_attribute("readingDirection") = "top-to-bottom";
                 region.append_attribute("textLineOrder") = "right-to-left";
             }
-            region.append_child("Coords").append_attribute("points") = points(page, block, coords).c_str();
+            region.append_child("Coords").append_attribute("points") = points(page, it.box, coords).c_str();
         }
         return xml_document_text(doc);
     }

@@ -3,6 +3,7 @@
 //   xml_document_text()       serialise a pugixml document with an XML declaration
 //   append_schema_root()      the root element of a document bound to a namespace and its schema
 //   format_number()           a float attribute value without locale or needless digits
+//   kAngleDecimals            digits after the point of an angle in every XML format
 #pragma once
 
 #include <pugixml.hpp>
@@ -10,6 +11,9 @@
 #include <string>
 
 namespace blockseg::host {
+
+// Angles (degrees) are written to a thousandth of a degree: finer than any scan's skew is known.
+inline constexpr int kAngleDecimals = 3;
 
 // xml_document_text: the document as UTF-8 text, indented by one space per level, with
 // `<?xml version="1.0" encoding="UTF-8"?>` in front; extra_flags are added to pugixml's format flags.

@@ -85,7 +85,7 @@ bool process_page(const PageSource& source, const PipelineOptions& options, Page
     }
     build_regions(ink, &result);
     if (options.overlay) {
-        outcome->overlay = render_overlay(ink, result);
+        outcome->overlay = render_overlay(ink, result, options.overlay_regions);
         if (!outcome->overlay) {
             *reason = "cannot draw the overlay (out of memory?)";
             return false;

@@ -38,6 +38,7 @@ struct PipelineOptions {
     bool deskew = false;
     int64_t max_pixels = 0;      // limit for the page and for its working image
     bool overlay = false;        // draw the overlay
+    bool overlay_regions = true; // draw the regions over the blocks in it (not with --level blocks)
 };
 
 struct PageOutcome {

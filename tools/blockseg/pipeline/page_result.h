@@ -5,8 +5,7 @@
 //   PageRegion                a region a reader sees (paragraph, column piece, figure), built from blocks
 //   Coords                    which of the two the outputs report
 //   block_box(), region_box() a block's or a region's rectangle in the chosen coordinates
-//   page_width(), page_height()   the page's size in the chosen coordinates
-//   display_name()            the file name as messages and documents show it
+//   page_width(), page_height(), page_dpi()   the page's size and resolution in the chosen coordinates
 #pragma once
 
 #include <cstdint>
@@ -82,7 +81,9 @@ inline int64_t page_height(const PageResult& page, Coords coords) {
     return coords == Coords::working ? page.working.height : page.height;
 }
 
-// display_name: "(standard input)" for "-", the path otherwise.
-inline std::string display_name(const std::string& file) { return file == "-" ? "(standard input)" : file; }
+// page_dpi: the page's resolution in the chosen coordinates (the working image is kWorkingDpi).
+inline int32_t page_dpi(const PageResult& page, Coords coords) {
+    return coords == Coords::working ? int32_t{kWorkingDpi} : page.dpi;
+}
 
 }  // namespace blockseg::host
