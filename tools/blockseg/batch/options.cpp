@@ -86,7 +86,7 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
     app.add_option("--level", level, "blocks or regions (default: per format, see blockseg(1))")->type_name("LEVEL");
     app.add_option("--dpi", dpi, "resolution to use instead of the file's (else 300)")->type_name("N");
     app.add_option("--roi", roi, "segment only this rectangle, source pixels")->type_name("L,T,R,B");
-    app.add_option("--overlay", o.overlay, "draw the blocks into FILE.png (or DIR/ for many)")->type_name("PATH");
+    app.add_option("--overlay", o.overlay, "draw blocks and regions into FILE.png (or DIR/)")->type_name("PATH");
     app.add_option("--files-from", o.files_from, "read input paths from LIST, one per line")->type_name("LIST");
     app.add_flag("--skip-existing", o.skip_existing, "leave pages whose outputs exist (resume)");
     app.add_option("-j,--jobs", jobs, "pages in parallel (default: number of cores)")->type_name("N");
