@@ -1,33 +1,74 @@
-// build_regions.cpp - regions from blocks: for now one region per block, of the block's kind.
+// build_regions.cpp - regions from blocks: figures first, then text joined into paragraphs and
+// column pieces, roles, and the reading order of the regions.
 #include "regions/build_regions.h"
+
+#include <algorithm>
+
+#include "regions/figures.h"
+#include "regions/grow_lines.h"
+#include "regions/ink_rows.h"
+#include "regions/join_text.h"
+#include "regions/reading_order.h"
+#include "regions/region_group.h"
 
 namespace blockseg::host {
 
 namespace {
 
-// region_kind: the region kind of a library block type (0 text in rows, 1 vertical text,
-// 2 fine strokes, 3 picture).
-RegionKind region_kind(uint8_t type) {
-    switch (type) {
-        case 1: return RegionKind::kVerticalText;
-        case 2: return RegionKind::kDrawing;
-        case 3: return RegionKind::kFigure;
-        default: return RegionKind::kText;
+constexpr int32_t kHeadingPercent = 125;  // a line this much taller than the page's body lines is a heading
+constexpr int32_t kHeadingLines = 2;      // a heading has at most this many lines
+
+// mark_headings: TextRole::kHeading for text groups of few lines of larger type than the page's
+// body text (`line`, page pixels).
+void mark_headings(GroupSet* set, int32_t line) {
+    if (line <= 0) return;
+    for (RegionGroup& g : set->groups()) {
+        if (!g.alive || !is_text(g) || g.role != TextRole::kParagraph || g.figure >= 0) continue;
+        if (g.lines.lines >= 1 && g.lines.lines <= kHeadingLines && g.lines.height * 100 >= kHeadingPercent * line)
+            g.role = TextRole::kHeading;
     }
+}
+
+// to_working: the working-image rectangle that covers a source rectangle, by the ratio of the two
+// sizes, clamped to the working image.
+Rect to_working(const Rect& source, const PageResult& page) {
+    const int64_t w = std::max<int64_t>(page.working.width, 1);
+    const int64_t h = std::max<int64_t>(page.working.height, 1);
+    const int64_t sw = std::max<int64_t>(page.width, 1);
+    const int64_t sh = std::max<int64_t>(page.height, 1);
+    auto x = [&](int32_t v) { return int32_t(std::clamp<int64_t>(int64_t{v} * w / sw, 0, w - 1)); };
+    auto y = [&](int32_t v) { return int32_t(std::clamp<int64_t>(int64_t{v} * h / sh, 0, h - 1)); };
+    return Rect{x(source.left), y(source.top), x(source.right), y(source.bottom)};
 }
 
 }  // namespace
 
-void build_regions(PIX* /*ink*/, PageResult* page) {
+void build_regions(PIX* ink, PageResult* page) {
     page->regions.clear();
-    for (const PageBlock& block : page->blocks) {
+    if (page->blocks.empty()) return;
+    const InkRows rows(ink);
+    GroupSet set(*page, rows);
+    join_figures(&set);
+    mark_text_in_figures(&set);
+    join_nested_text(&set);
+    grow_text_lines(&set);
+    join_text(&set);
+    const int32_t line = page_line_height(set);
+    mark_captions(&set, line);
+    mark_headings(&set, line);
+
+    int32_t order = 0;
+    for (size_t index : order_groups(set)) {
+        const RegionGroup& g = set.groups()[index];
         PageRegion region;
-        region.order = block.order;
-        region.kind = region_kind(block.type);
-        region.working = block.working;
-        region.source = block.source;
-        region.blocks.push_back(block.order);
-        page->regions.push_back(region);
+        region.order = ++order;
+        region.kind = g.kind;
+        region.role = is_text(g) ? g.role : TextRole::kParagraph;
+        region.working = union_of(g.working, to_working(g.box, *page));
+        region.source = g.box;
+        for (int32_t member : g.members) region.blocks.push_back(page->blocks[size_t(member)].order);
+        std::sort(region.blocks.begin(), region.blocks.end());
+        page->regions.push_back(std::move(region));
     }
 }
 

@@ -1,0 +1,244 @@
+// regions_test.cpp - the region layer on drawn pages: paragraphs and columns joined, headings,
+// rules and gutters kept apart, figures, and pages with no, one or thousands of blocks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "input/pix_ptr.h"
+#include "pipeline/page_result.h"
+#include "regions/build_regions.h"
+
+namespace blockseg::host {
+namespace {
+
+constexpr int32_t kDpi = 300;
+constexpr int32_t kPageWidth = 2400;
+constexpr int32_t kPageHeight = 3000;
+constexpr int32_t kLine = 30;      // height of a drawn text line, pixels
+constexpr int32_t kPitch = 42;     // baseline to baseline
+constexpr int32_t kWord = 14;      // blank between two words
+
+// DrawnPage: a 1-bit page with drawn words, and the blocks a test hands to the layer.
+class DrawnPage {
+public:
+    DrawnPage() : pix_(pixCreate(kPageWidth, kPageHeight, 1)) {
+        page_.file = "drawn";
+        page_.width = kPageWidth;
+        page_.height = kPageHeight;
+        page_.dpi = kDpi;
+        page_.working = working_geometry(kPageWidth, kPageHeight, kDpi);
+    }
+
+    void ink(const Rect& r) {
+        BOX* box = boxCreate(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
+        pixSetInRect(pix_.get(), box);
+        boxDestroy(&box);
+    }
+
+    // text: `lines` lines of words from left to right (inclusive) starting at top, line height
+    // `line`; the last line ends at 60 % of the width.  Returns the rectangle of the ink.
+    Rect text(int32_t left, int32_t right, int32_t top, int32_t lines, int32_t line = kLine, int32_t pitch = kPitch) {
+        for (int32_t i = 0; i < lines; ++i) {
+            const int32_t y = top + i * pitch;
+            const int32_t end = i + 1 == lines && lines > 1 ? left + (right - left) * 6 / 10 : right;
+            int32_t x = left;
+            int32_t n = 0;
+            while (x < end) {
+                const int32_t w = std::min(end - x, 60 + 37 * ((n++ + i) % 3));
+                ink(Rect{x, y, x + w - 1, y + line - 1});
+                x += w + kWord;
+            }
+        }
+        return Rect{left, top, right, top + (lines - 1) * pitch + line - 1};
+    }
+
+    // block: a block of the library's type over `source`; returns its reading-order number.
+    int32_t block(const Rect& source, uint8_t type = 0) {
+        PageBlock b;
+        b.order = int32_t(page_.blocks.size()) + 1;
+        b.type = type;
+        b.source = source;
+        b.working = Rect{source.left / 3, source.top / 3, source.right / 3, source.bottom / 3};
+        page_.blocks.push_back(b);
+        return b.order;
+    }
+
+    PageResult& build() {
+        build_regions(pix_.get(), &page_);
+        return page_;
+    }
+
+    PIX* pix() { return pix_.get(); }
+    PageResult& page() { return page_; }
+
+private:
+    PixPtr pix_;
+    PageResult page_;
+};
+
+// members: the blocks of each region, in region order.
+std::vector<std::vector<int32_t>> members(const PageResult& page) {
+    std::vector<std::vector<int32_t>> out;
+    for (const PageRegion& r : page.regions) out.push_back(r.blocks);
+    return out;
+}
+
+// expect_sound: every block in exactly one region, regions numbered 1..n, inside the page and
+// covering their blocks.
+void expect_sound(const PageResult& page) {
+    std::map<int32_t, int32_t> seen;
+    for (size_t i = 0; i < page.regions.size(); ++i) {
+        const PageRegion& r = page.regions[i];
+        EXPECT_EQ(r.order, int32_t(i) + 1);
+        EXPECT_FALSE(r.blocks.empty());
+        EXPECT_TRUE(std::is_sorted(r.blocks.begin(), r.blocks.end()));
+        EXPECT_GE(r.source.left, 0);
+        EXPECT_GE(r.source.top, 0);
+        EXPECT_LT(r.source.right, page.width);
+        EXPECT_LT(r.source.bottom, page.height);
+        EXPECT_LE(r.source.left, r.source.right);
+        EXPECT_LE(r.source.top, r.source.bottom);
+        EXPECT_LT(r.working.right, page.working.width);
+        EXPECT_LT(r.working.bottom, page.working.height);
+        for (int32_t b : r.blocks) {
+            ++seen[b];
+            ASSERT_GE(b, 1);
+            ASSERT_LE(b, int32_t(page.blocks.size()));
+            const Rect& s = page.blocks[size_t(b - 1)].source;
+            EXPECT_TRUE(s.left >= r.source.left && s.right <= r.source.right && s.top >= r.source.top &&
+                        s.bottom <= r.source.bottom);
+        }
+    }
+    EXPECT_EQ(seen.size(), page.blocks.size());
+    for (const auto& [block, count] : seen) EXPECT_EQ(count, 1) << "block " << block;
+}
+
+TEST(Regions, PagesWithoutOrWithOneBlock) {
+    DrawnPage empty;
+    EXPECT_TRUE(empty.build().regions.empty());
+
+    DrawnPage one;
+    const Rect r = one.text(300, 1200, 300, 5);
+    one.block(r);
+    const PageResult& page = one.build();
+    ASSERT_EQ(page.regions.size(), 1u);
+    EXPECT_EQ(page.regions[0].blocks, std::vector<int32_t>{1});
+    EXPECT_EQ(page.regions[0].kind, RegionKind::kText);
+    expect_sound(page);
+}
+
+TEST(Regions, NoInkOrInkOfAnotherDepthStillGroupsEveryBlock) {
+    for (int depth : {0, 8}) {
+        DrawnPage drawn;
+        drawn.block(Rect{100, 100, 900, 400});
+        drawn.block(Rect{100, 430, 900, 700});
+        drawn.block(Rect{1000, 100, 1500, 700}, 3);
+        PixPtr grey(depth == 8 ? pixCreate(kPageWidth, kPageHeight, 8) : nullptr);
+        build_regions(grey.get(), &drawn.page());
+        expect_sound(drawn.page());
+    }
+}
+
+TEST(Regions, PiecesOfOneParagraphJoinAndColumnsStayApart) {
+    DrawnPage drawn;
+    // Two columns of 12 lines with a 90-pixel gutter; the library cut each column in three, and
+    // cut a line of the left column into two words-long pieces.
+    const int32_t top = 400;
+    const Rect left_col = drawn.text(300, 1150, top, 12);
+    const Rect right_col = drawn.text(1240, 2090, top, 12);
+    auto rows = [&](const Rect& col, int32_t first, int32_t last) {
+        return Rect{col.left, top + first * kPitch, col.right, top + last * kPitch + kLine - 1};
+    };
+    const Rect piece = rows(left_col, 4, 4);
+    drawn.block(rows(left_col, 0, 3));
+    drawn.block(Rect{piece.left, piece.top, piece.left + 400, piece.bottom});
+    drawn.block(Rect{piece.left + 500, piece.top, piece.right, piece.bottom});
+    drawn.block(rows(left_col, 5, 11));
+    drawn.block(rows(right_col, 0, 5));
+    drawn.block(rows(right_col, 6, 11));
+    const PageResult& page = drawn.build();
+    EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1, 2, 3, 4}, {5, 6}}));
+    expect_sound(page);
+    EXPECT_EQ(page.regions[0].source.right, left_col.right);
+}
+
+TEST(Regions, HeadingsRulesAndBlankLinesSeparateRegions) {
+    DrawnPage drawn;
+    const Rect heading = drawn.text(300, 900, 300, 1, 48);                     // larger type
+    const Rect first = drawn.text(300, 1400, 300 + 48 + 20, 6);                // right below it
+    const int32_t rule_top = first.bottom + 14;
+    drawn.ink(Rect{300, rule_top, 1400, rule_top + 3});                        // a rule
+    const Rect second = drawn.text(300, 1400, rule_top + 18, 4);
+    const Rect third = drawn.text(300, 1400, second.bottom + 1 + kPitch, 4);  // after a blank line
+    drawn.block(heading);
+    drawn.block(first);
+    drawn.block(second);
+    drawn.block(third);
+    const PageResult& page = drawn.build();
+    EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1}, {2}, {3}, {4}}));
+    ASSERT_EQ(page.regions.size(), 4u);
+    EXPECT_EQ(page.regions[0].role, TextRole::kHeading);
+    EXPECT_EQ(page.regions[1].role, TextRole::kParagraph);
+    expect_sound(page);
+}
+
+TEST(Regions, FiguresJoinTheirPiecesAndKeepCaptionsAndLabels) {
+    DrawnPage drawn;
+    drawn.ink(Rect{300, 300, 1300, 1300});
+    const int32_t picture = drawn.block(Rect{300, 300, 1300, 800}, 3);
+    const int32_t drawing = drawn.block(Rect{300, 805, 1300, 1300}, 2);
+    const Rect label = drawn.text(400, 600, 1000, 1);
+    const int32_t label_block = drawn.block(label);
+    const Rect caption = drawn.text(300, 1100, 1340, 2);
+    const int32_t caption_block = drawn.block(caption);
+    const Rect body = drawn.text(1500, 2200, 300, 10);
+    const int32_t body_block = drawn.block(body);
+    const PageResult& page = drawn.build();
+    expect_sound(page);
+    std::map<int32_t, const PageRegion*> of_block;
+    for (const PageRegion& r : page.regions)
+        for (int32_t b : r.blocks) of_block[b] = &r;
+    EXPECT_EQ(of_block[picture], of_block[drawing]);
+    EXPECT_NE(of_block[picture]->kind, RegionKind::kText);
+    EXPECT_EQ(of_block[label_block]->kind, RegionKind::kText);
+    EXPECT_NE(of_block[label_block], of_block[caption_block]);
+    EXPECT_EQ(of_block[caption_block]->role, TextRole::kCaption);
+    EXPECT_EQ(of_block[body_block]->blocks, std::vector<int32_t>{body_block});
+}
+
+TEST(Regions, EveryTypeSideBySide) {
+    DrawnPage drawn;
+    for (uint8_t type = 0; type < 4; ++type) {
+        const int32_t left = 100 + type * 560;
+        if (type == 0) drawn.text(left, left + 500, 300, 8);
+        else drawn.ink(Rect{left, 300, left + 500, 600});
+        drawn.block(Rect{left, 300, left + 500, 600}, type);
+    }
+    const PageResult& page = drawn.build();
+    ASSERT_EQ(page.regions.size(), 4u);
+    std::set<RegionKind> kinds;
+    for (const PageRegion& r : page.regions) kinds.insert(r.kind);
+    EXPECT_EQ(kinds.size(), 4u);
+    expect_sound(page);
+}
+
+TEST(Regions, ThousandsOfMarks) {
+    // A grid of 60 x 60 marks, each its own block, some overlapping their neighbours.
+    DrawnPage drawn;
+    for (int32_t row = 0; row < 60; ++row)
+        for (int32_t col = 0; col < 60; ++col) {
+            const Rect mark{40 + col * 38, 40 + row * 48, 40 + col * 38 + 20 + (row % 3) * 10, 40 + row * 48 + 24};
+            drawn.ink(mark);
+            drawn.block(Rect{mark.left, mark.top, std::min(mark.right, kPageWidth - 1), mark.bottom},
+                        uint8_t((row + col) % 7 == 0 ? 1 : 0));
+        }
+    const PageResult& page = drawn.build();
+    EXPECT_FALSE(page.regions.empty());
+    expect_sound(page);
+}
+
+}  // namespace
+}  // namespace blockseg::host

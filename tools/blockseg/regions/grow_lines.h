@@ -1,0 +1,19 @@
+// grow_lines.h - text groups widened over the rest of their lines.
+//
+//   grow_text_lines()         widen each text group over the ink that continues its lines
+//
+// The library may leave part of a line out of every block (the words before a block that starts
+// mid-line, dot leaders, a page number at the end of the line).  A text group's rectangle is
+// widened, never its blocks, over ink that continues its rows with no blank wider than a word
+// space, up to the page edge, a figure or another group.
+#pragma once
+
+#include "regions/region_group.h"
+
+namespace blockseg::host {
+
+// grow_text_lines: widens the rectangle of every text group of `set` outside figures as the header
+// says, and measures its lines again.
+void grow_text_lines(GroupSet* set);
+
+}  // namespace blockseg::host

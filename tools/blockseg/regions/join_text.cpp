@@ -1,0 +1,229 @@
+// join_text.cpp - the three joins of text groups: overlap, one line, one column.
+#include "regions/join_text.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace blockseg::host {
+
+namespace {
+
+// Shares of a line height (percent) unless said otherwise.
+constexpr int32_t kSameLinePercent = 50;      // rows two pieces must share, of the lower piece's height
+constexpr int32_t kWordSpacePercent = 150;    // widest blank between two pieces of one line
+constexpr int32_t kColumnOverlapPercent = 50; // columns two stacked pieces share, of the narrower width
+constexpr int32_t kSameWidthPercent = 85;     // narrower width, of the wider, for two pieces of one column
+constexpr int32_t kIndentPercent = 150;       // an edge may move by this much (first-line indent, ragged end)
+constexpr int32_t kDefaultGapPercent = 35;    // blank between lines when no piece has two lines to measure
+constexpr int32_t kLooseGapPercent = 35;      // a gap between two pieces may exceed the lines' own gap by this
+constexpr int32_t kTallerLinePercent = 125;   // a line this much taller than its neighbour's is a heading
+constexpr int32_t kShorterLinePercent = 60;   // a line this much lower is of other type (a footnote)
+constexpr int32_t kSamePitchPercent = 120;    // two pieces of many lines: their line heights differ at most so
+constexpr int32_t kRulePercent = 35;          // a run of ink lower than this in a gap is a rule
+constexpr int32_t kObjectPercent = 170;       // a run of ink taller than this in a gap is no text line
+constexpr int32_t kNestedPercent = 50;        // share of the smaller rectangle inside the other to join them
+constexpr size_t kNearestBelow = 4;           // groups below one group tried as its continuation
+
+bool may_join(const RegionGroup& a, const RegionGroup& b) {
+    return a.alive && b.alive && is_text(a) && is_text(b) && a.figure == b.figure;
+}
+
+int32_t line_height(const RegionGroup& g) { return g.lines.lines > 0 ? g.lines.height : height(g.box); }
+
+// overlapping: one rectangle lies largely inside the other (a word inside its line, pieces of one
+// paragraph); rectangles of tilted lines that merely graze each other across a gutter do not count.
+bool overlapping(const RegionGroup& a, const RegionGroup& b) {
+    return intersection_area(a.box, b.box) * 100 >= kNestedPercent * std::min(area(a.box), area(b.box));
+}
+
+// same_line: a and b stand side by side on the same rows with at most a word space of blank page
+// between them.
+bool same_line(const GroupSet& set, const RegionGroup& a, const RegionGroup& b) {
+    const int32_t shared = overlap_y(a.box, b.box);
+    if (shared * 100 < kSameLinePercent * std::min(height(a.box), height(b.box))) return false;
+    if (overlap_x(a.box, b.box) > 0) return false;
+    const RegionGroup& left = a.box.left < b.box.left ? a : b;
+    const RegionGroup& right = a.box.left < b.box.left ? b : a;
+    const int32_t top = std::max(a.box.top, b.box.top);
+    const int32_t bottom = std::min(a.box.bottom, b.box.bottom);
+    const int32_t word_space = kWordSpacePercent * std::min(line_height(a), line_height(b)) / 100;
+    const int32_t blank = set.ink().longest_blank_columns(left.box.right + 1, top, right.box.left - 1, bottom);
+    return blank <= word_space;
+}
+
+// compatible_type: the lines of a and b are of one type size: two pieces of many lines have line
+// heights within kSamePitchPercent; a single line is neither much taller (a heading) nor much
+// lower (a footnote, a label) than the lines of the other piece.
+bool compatible_type(const RegionGroup& a, const RegionGroup& b) {
+    const int32_t ha = line_height(a);
+    const int32_t hb = line_height(b);
+    if (ha <= 0 || hb <= 0) return false;
+    if (a.lines.lines >= 2 && b.lines.lines >= 2)
+        return std::max(ha, hb) * 100 <= kSamePitchPercent * std::min(ha, hb);
+    const RegionGroup& single = a.lines.lines < 2 ? a : b;
+    const RegionGroup& other = a.lines.lines < 2 ? b : a;
+    const int32_t hs = line_height(single);
+    const int32_t ho = line_height(other);
+    return hs * 100 <= kTallerLinePercent * ho && hs * 100 >= kShorterLinePercent * ho;
+}
+
+// aligned: b, below a, continues a's column: both about as wide with a common left or right edge
+// (a first line may be indented, a last line ragged), or b is a last line no wider than a that
+// starts at a's left edge.
+bool aligned(const RegionGroup& above, const RegionGroup& below, int32_t line) {
+    const Rect& a = above.box;
+    const Rect& b = below.box;
+    if (overlap_x(a, b) * 100 < kColumnOverlapPercent * std::min(width(a), width(b))) return false;
+    const int32_t tolerance = kIndentPercent * line / 100;
+    const bool same_left = std::abs(a.left - b.left) <= tolerance;
+    const bool same_right = std::abs(a.right - b.right) <= tolerance;
+    if (std::min(width(a), width(b)) * 100 >= kSameWidthPercent * std::max(width(a), width(b)))
+        return same_left || same_right;
+    return below.lines.lines < 2 && width(b) < width(a) && same_left && b.right <= a.right + tolerance;
+}
+
+// clear_gap: the rows between a's last line and b's first line, over the columns both share, hold
+// no rule, no object and no blank wider than `allowed`; lines of text the library left out of
+// every block may lie there (they belong to the paragraph).
+bool clear_gap(const GroupSet& set, const RegionGroup& above, const RegionGroup& below, int32_t line,
+               int32_t allowed) {
+    const int32_t left = std::max(above.box.left, below.box.left);
+    const int32_t right = std::min(above.box.right, below.box.right);
+    const int32_t top = above.lines.last_bottom + 1;
+    const int32_t bottom = below.lines.first_top - 1;
+    if (bottom < top) return true;
+    const int32_t rule = kRulePercent * line / 100;
+    const int32_t object = kObjectPercent * line / 100;
+    int32_t blank = 0;
+    int32_t run = 0;
+    for (int32_t y = top; y <= bottom + 1; ++y) {
+        const bool inked = y <= bottom && set.ink().any(y, left, right);
+        if (inked) {
+            if (blank > allowed) return false;
+            blank = 0;
+            ++run;
+            continue;
+        }
+        if (run > 0) {
+            // A run touching a piece's own line is part of that line (a descender, an accent).
+            const bool at_edge = y - run == top || y == bottom + 1;
+            if (!at_edge && (run < rule || run > object)) return false;
+            run = 0;
+        }
+        ++blank;
+    }
+    return blank <= allowed + 1;
+}
+
+// nothing_between: no other live group covers the space between a and b over their shared columns.
+bool nothing_between(const GroupSet& set, size_t ia, size_t ib) {
+    const Rect& a = set.groups()[ia].box;
+    const Rect& b = set.groups()[ib].box;
+    const Rect strip{std::max(a.left, b.left), a.bottom + 1, std::min(a.right, b.right), b.top - 1};
+    if (strip.bottom < strip.top) return true;
+    for (size_t k = 0; k < set.groups().size(); ++k) {
+        const RegionGroup& g = set.groups()[k];
+        if (k == ia || k == ib || !g.alive) continue;
+        if (intersection_area(g.box, strip) > 0) return false;
+    }
+    return true;
+}
+
+// same_column: b lies below a and continues it: the rules of the header, in order.
+bool same_column(const GroupSet& set, size_t ia, size_t ib) {
+    const RegionGroup& a = set.groups()[ia];
+    const RegionGroup& b = set.groups()[ib];
+    if (b.box.top <= a.box.top || overlap_y(a.box, b.box) > 0) return false;
+    if (!compatible_type(a, b)) return false;
+    const RegionGroup& measured = a.lines.lines >= b.lines.lines ? a : b;
+    const int32_t line = line_height(measured);
+    if (!aligned(a, b, line)) return false;
+    const int32_t own_gap = measured.lines.lines >= 2 ? measured.lines.gap : kDefaultGapPercent * line / 100;
+    const int32_t allowed = own_gap + kLooseGapPercent * line / 100;
+    if (b.lines.first_top - a.lines.last_bottom - 1 > 0 && !clear_gap(set, a, b, line, allowed)) return false;
+    return nothing_between(set, ia, ib);
+}
+
+// join_pass: joins every pair of groups that overlap (kOverlap) or stand on one line (kLine), in
+// one sweep; true when any was joined.
+enum class Join { kOverlap, kLine };
+
+bool join_pass(GroupSet* set, Join rule) {
+    bool joined = false;
+    std::vector<RegionGroup>& groups = set->groups();
+    for (size_t i = 0; i < groups.size(); ++i) {
+        for (size_t j = i + 1; j < groups.size(); ++j) {
+            if (!may_join(groups[i], groups[j])) continue;
+            const bool join = rule == Join::kOverlap ? overlapping(groups[i], groups[j])
+                                                     : same_line(*set, groups[i], groups[j]);
+            if (!join) continue;
+            set->join(i, j);
+            joined = true;
+        }
+    }
+    return joined;
+}
+
+// column_pass: joins each group to the group that continues its column below it; true when any
+// was joined.  Only the few nearest groups below that share its columns can continue it (any
+// farther one has a nearer one between), so a page of thousands of marks stays quick.
+bool column_pass(GroupSet* set) {
+    bool joined = false;
+    std::vector<RegionGroup>& groups = set->groups();
+    std::vector<size_t> below;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (!groups[i].alive || !is_text(groups[i])) continue;
+        below.clear();
+        for (size_t j = 0; j < groups.size(); ++j) {
+            const RegionGroup& b = groups[j];
+            if (j == i || !may_join(groups[i], b) || b.box.top <= groups[i].box.bottom) continue;
+            if (overlap_x(groups[i].box, b.box) * 100 < kColumnOverlapPercent * std::min(width(groups[i].box), width(b.box)))
+                continue;
+            below.push_back(j);
+        }
+        std::sort(below.begin(), below.end(), [&](size_t x, size_t y) { return groups[x].box.top < groups[y].box.top; });
+        const size_t tries = std::min(below.size(), kNearestBelow);
+        for (size_t t = 0; t < tries; ++t) {
+            if (!same_column(*set, i, below[t])) continue;
+            set->join(i, below[t]);
+            joined = true;
+            break;
+        }
+    }
+    return joined;
+}
+
+}  // namespace
+
+void join_nested_text(GroupSet* set) {
+    while (join_pass(set, Join::kOverlap)) {
+    }
+}
+
+void join_text(GroupSet* set) {
+    // Each join can make another possible (a grown line now reaches its neighbour); the passes
+    // repeat until none joins anything, at most once per group.
+    const size_t limit = set->groups().size() + 1;
+    for (size_t round = 0; round < limit; ++round) {
+        bool joined = false;
+        while (join_pass(set, Join::kOverlap)) joined = true;
+        while (join_pass(set, Join::kLine)) joined = true;
+        if (column_pass(set)) joined = true;
+        if (!joined) break;
+    }
+}
+
+int32_t page_line_height(const GroupSet& set) {
+    std::vector<int32_t> heights;
+    for (const RegionGroup& g : set.groups())
+        if (g.alive && is_text(g) && g.lines.lines >= 2) heights.insert(heights.end(), size_t(g.lines.lines), g.lines.height);
+    if (heights.empty())
+        for (const RegionGroup& g : set.groups())
+            if (g.alive && is_text(g) && g.lines.lines > 0) heights.push_back(g.lines.height);
+    if (heights.empty()) return 0;
+    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+    return heights[heights.size() / 2];
+}
+
+}  // namespace blockseg::host

@@ -1,0 +1,88 @@
+// line_measures.cpp - lines of a rectangle from its inked rows: runs, small runs folded, medians.
+#include "regions/line_measures.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace blockseg::host {
+
+namespace {
+
+constexpr int32_t kJoinRowsPerInch = 150;  // blank rows up to dpi / this still belong to one line
+constexpr int32_t kSmallRunPercent = 30;   // a run lower than this share of the median is no line of its own
+
+struct Run {
+    int32_t top;
+    int32_t bottom;
+    int32_t height() const { return bottom - top + 1; }
+};
+
+int32_t median(std::vector<int32_t> values) {
+    if (values.empty()) return 0;
+    const size_t mid = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(mid), values.end());
+    return values[mid];
+}
+
+// fold_small_runs: joins every run much lower than the median run to the nearer of its
+// neighbours (accents above a line, the dot of a stray mark), until none is left.
+void fold_small_runs(std::vector<Run>* runs) {
+    while (runs->size() > 1) {
+        std::vector<int32_t> heights;
+        for (const Run& r : *runs) heights.push_back(r.height());
+        const int32_t limit = median(heights) * kSmallRunPercent / 100;
+        size_t smallest = 0;
+        for (size_t i = 1; i < runs->size(); ++i)
+            if ((*runs)[i].height() < (*runs)[smallest].height()) smallest = i;
+        if ((*runs)[smallest].height() >= limit) return;
+        const size_t i = smallest;
+        const int32_t above = i > 0 ? (*runs)[i].top - (*runs)[i - 1].bottom : INT32_MAX;
+        const int32_t below = i + 1 < runs->size() ? (*runs)[i + 1].top - (*runs)[i].bottom : INT32_MAX;
+        if (above <= below) {
+            (*runs)[i - 1].bottom = (*runs)[i].bottom;
+        } else {
+            (*runs)[i + 1].top = (*runs)[i].top;
+        }
+        runs->erase(runs->begin() + std::ptrdiff_t(i));
+    }
+}
+
+}  // namespace
+
+LineMeasures measure_lines(const InkRows& ink, const Rect& box, int32_t dpi) {
+    LineMeasures m;
+    m.first_top = box.top;
+    m.last_bottom = box.bottom;
+    const int32_t join = std::max(1, dpi / kJoinRowsPerInch);
+    std::vector<Run> runs;
+    int32_t blank = 0;
+    for (int32_t y = box.top; y <= box.bottom; ++y) {
+        if (!ink.any(y, box.left, box.right)) {
+            ++blank;
+            continue;
+        }
+        if (!runs.empty() && blank <= join) {
+            runs.back().bottom = y;
+        } else {
+            runs.push_back(Run{y, y});
+        }
+        blank = 0;
+    }
+    if (runs.empty()) return m;
+    fold_small_runs(&runs);
+    std::vector<int32_t> heights;
+    std::vector<int32_t> gaps;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        heights.push_back(runs[i].height());
+        m.tallest = std::max(m.tallest, runs[i].height());
+        if (i > 0) gaps.push_back(runs[i].top - runs[i - 1].bottom - 1);
+    }
+    m.lines = int32_t(runs.size());
+    m.height = median(heights);
+    m.gap = median(gaps);
+    m.first_top = runs.front().top;
+    m.last_bottom = runs.back().bottom;
+    return m;
+}
+
+}  // namespace blockseg::host

@@ -1,0 +1,51 @@
+// region_group.cpp - groups of blocks: one per block at the start, joined two at a time.
+#include "regions/region_group.h"
+
+namespace blockseg::host {
+
+namespace {
+
+// kind_of_block: the region kind of a library block type (0 text in rows, 1 vertical text,
+// 2 fine strokes, 3 picture).
+RegionKind kind_of_block(uint8_t type) {
+    switch (type) {
+        case 1: return RegionKind::kVerticalText;
+        case 2: return RegionKind::kDrawing;
+        case 3: return RegionKind::kFigure;
+        default: return RegionKind::kText;
+    }
+}
+
+}  // namespace
+
+GroupSet::GroupSet(const PageResult& page, const InkRows& ink) : ink_(ink), dpi_(page.dpi > 0 ? page.dpi : 300) {
+    groups_.reserve(page.blocks.size());
+    for (size_t i = 0; i < page.blocks.size(); ++i) {
+        const PageBlock& block = page.blocks[i];
+        RegionGroup g;
+        g.kind = kind_of_block(block.type);
+        g.box = block.source;
+        g.working = block.working;
+        g.members.push_back(int32_t(i));
+        g.first_order = block.order;
+        groups_.push_back(std::move(g));
+        if (is_text(groups_.back())) measure(groups_.size() - 1);
+    }
+}
+
+void GroupSet::join(size_t into, size_t from) {
+    RegionGroup& a = groups_[into];
+    RegionGroup& b = groups_[from];
+    if (area(b.box) > area(a.box)) a.kind = b.kind;
+    a.box = union_of(a.box, b.box);
+    a.working = union_of(a.working, b.working);
+    a.members.insert(a.members.end(), b.members.begin(), b.members.end());
+    a.first_order = std::min(a.first_order, b.first_order);
+    b.alive = false;
+    b.members.clear();
+    if (is_text(a)) measure(into);
+}
+
+void GroupSet::measure(size_t i) { groups_[i].lines = measure_lines(ink_, groups_[i].box, dpi_); }
+
+}  // namespace blockseg::host
