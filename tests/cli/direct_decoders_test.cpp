@@ -12,6 +12,7 @@
 
 #include "input/binarise.h"
 #include "input/decoder_choice.h"
+#include "input/jpeg_reader.h"
 #include "input/png_reader.h"
 #include "input/sauvola.h"
 #include "input/pix_ptr.h"
@@ -96,10 +97,12 @@ PixPtr leptonica_page(const std::string& file) {
 
 // expect_same_page: the direct reader takes `file` and gives exactly Leptonica's page, pad bits and
 // resolution included.
-void expect_same_page(const std::string& file, const std::string& what) {
+using Reader = bool (*)(const uint8_t*, size_t, DirectPage*);
+
+void expect_same_page(const std::string& file, const std::string& what, Reader reader = host::read_png_direct) {
     SCOPED_TRACE(what);
     DirectPage direct;
-    ASSERT_TRUE(host::read_png_direct(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &direct));
+    ASSERT_TRUE(reader(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &direct));
     const PixPtr expected = leptonica_page(file);
     ASSERT_TRUE(expected);
     PIX* got = direct.pix.get();
@@ -153,6 +156,64 @@ TEST(DirectPng, EveryTestPageInEveryKindGivesLeptonicasBits) {
         const PixPtr grey = grey_page(ink);
         expect_same_page(leptonica_png(grey.get()), "8-bit grey written by Leptonica");
         expect_same_page(encode_png(spec_of(grey.get(), 0, false)), "8-bit grey, every row filter");
+    }
+}
+
+// leptonica_jpeg: pix as a JPEG written by Leptonica at 300 dpi, with the chroma of a colour page
+// subsampled or not.
+std::string leptonica_jpeg(PIX* pix, bool subsampled) {
+    pixSetResolution(pix, kDpi300, kDpi300);
+    pixSetChromaSampling(pix, subsampled ? 1 : 0);
+    l_uint8* data = nullptr;
+    size_t size = 0;
+    if (pixWriteMemJpeg(&data, &size, pix, 80, 0) != 0) return {};
+    std::string file(reinterpret_cast<const char*>(data), size);
+    lept_free(data);
+    return file;
+}
+
+TEST(DirectJpeg, EveryTestPageGreyAndInColourGivesLeptonicasGreyLevels) {
+    for (const TestPage& page : test_pages()) {
+        ASSERT_TRUE(page.ink) << page.name;
+        SCOPED_TRACE(page.name);
+        const PixPtr grey = grey_page(page.ink.get());
+        expect_same_page(leptonica_jpeg(grey.get(), true), "grey", host::read_jpeg_direct);
+        const PixPtr colour(pixColorizeGray(grey.get(), 0xe8d0a000, 0));
+        const PixPtr rgb(pixConvertTo32(colour.get()));
+        expect_same_page(leptonica_jpeg(rgb.get(), true), "colour, chroma subsampled", host::read_jpeg_direct);
+        expect_same_page(leptonica_jpeg(rgb.get(), false), "colour, full chroma", host::read_jpeg_direct);
+    }
+}
+
+TEST(DirectJpeg, ResolutionInInchesCentimetresOrNone) {
+    const PixPtr grey = draw_test_grey(40, 30);
+    const std::string file = leptonica_jpeg(grey.get(), true);
+    const size_t unit = file.find(std::string("JFIF\0", 5)) + 7;
+    ASSERT_LT(unit + 4, file.size());
+    for (const char u : {'\0', '\1', '\2', '\3'}) {
+        std::string changed = file;
+        changed[unit] = u;
+        changed[unit + 1] = '\0';
+        changed[unit + 2] = char(118);  // 118 per unit
+        expect_same_page(changed, "unit " + std::to_string(int(u)), host::read_jpeg_direct);
+    }
+}
+
+TEST(DirectJpeg, DamagedFilesAreHandedToLeptonica) {
+    const PixPtr grey = draw_test_grey(40, 30);
+    const std::string file = leptonica_jpeg(grey.get(), true);
+    DirectPage page;
+    const auto takes = [&page](const std::string& bytes) {
+        const std::vector<uint8_t> copy(bytes.begin(), bytes.end());
+        return host::read_jpeg_direct(copy.data(), copy.size(), &page);
+    };
+    ASSERT_TRUE(takes(file));
+    for (size_t n = 0; n < file.size(); n += 7) EXPECT_FALSE(takes(file.substr(0, n))) << "first " << n << " bytes";
+    for (size_t at = 0; at < file.size(); ++at) {
+        std::string damaged = file;
+        damaged[at] = char(damaged[at] ^ 0x5a);
+        // Handed on, or taken with the page Leptonica reads; never a read outside the bytes.
+        if (takes(damaged)) expect_same_page(damaged, "byte " + std::to_string(at) + " changed", host::read_jpeg_direct);
     }
 }
 

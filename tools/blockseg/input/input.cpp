@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "input/decoder_choice.h"
+#include "input/jpeg_reader.h"
 #include "input/png_reader.h"
 #include "input/tiff_pages.h"
 
@@ -66,7 +67,8 @@ std::string detail(const char* what) {
 // the header (w x h); false leaves the page to Leptonica.
 bool read_direct(const uint8_t* data, size_t size, int32_t format, int32_t w, int32_t h, LoadedPage* page) {
     DirectPage direct;
-    const bool read = format == IFF_PNG && read_png_direct(data, size, &direct);
+    const bool read = (format == IFF_PNG && read_png_direct(data, size, &direct)) ||
+                      (format == IFF_JFIF_JPEG && read_jpeg_direct(data, size, &direct));
     if (!read || pixGetWidth(direct.pix.get()) != w || pixGetHeight(direct.pix.get()) != h) return false;
     page->pix = std::move(direct.pix);
     page->x_dpi = direct.x_dpi;
