@@ -76,13 +76,14 @@ def per_call_figures(repeats):
 
 
 def thread_figures(ink, packed, width, calls_per_thread):
-    lines = ["| threads | segment(bool array) pages/s | speed-up | segment_packed pages/s | speed-up |",
-             "|---|---|---|---|---|"]
+    lines = ["| threads | segment(bool array) pages/s | speed-up | segment_packed pages/s | speed-up | "
+             "library call alone pages/s | speed-up |", "|---|---|---|---|---|---|---|"]
     base = {}
     for count in THREAD_COUNTS:
         cells = []
         for name, call in (("bool", lambda: blockseg.segment(ink, DPI)),
-                           ("packed", lambda: blockseg.segment_packed(packed, width, DPI))):
+                           ("packed", lambda: blockseg.segment_packed(packed, width, DPI)),
+                           ("library", lambda: _core.time_library_call(packed, width, DPI, 1))):
             def work():
                 for _ in range(calls_per_thread):
                     call()
@@ -120,16 +121,17 @@ def dask_figures(command, pages):
         lines = [f"{pages} copies of the sample page, each written as its JSON document into a folder; best of 2 "
                  "runs, the cluster started beforehand.", "",
                  "| workers or -j | blockseg.dask s | pages/s | command -j s | pages/s |", "|---|---|---|---|---|"]
-        for count in WORKER_COUNTS:
+        for count, keep in [(c, True) for c in WORKER_COUNTS] + [(2, False)]:
             with LocalCluster(n_workers=count, threads_per_worker=1, processes=True, host="127.0.0.1",
                               dashboard_address=None) as cluster, Client(cluster) as client:
-                blockseg.dask.segment_files(client, paths[:count * 2], chunk=1, output_dir=folder / "warm")
+                blockseg.dask.segment_files(client, paths[:count * 2], chunk=1, output_dir=folder / "warm",
+                                            keep_buffers=keep)
                 dask_best = float("inf")
                 for _ in range(2):
                     out = folder / "dask"
                     shutil.rmtree(out, ignore_errors=True)
                     start = time.perf_counter()
-                    blockseg.dask.segment_files(client, paths, chunk=25, output_dir=out)
+                    blockseg.dask.segment_files(client, paths, chunk=25, output_dir=out, keep_buffers=keep)
                     dask_best = min(dask_best, time.perf_counter() - start)
             command_best = float("inf")
             for _ in range(2):
@@ -139,7 +141,8 @@ def dask_figures(command, pages):
                 subprocess.run([command, "-q", "-j", str(count), "-o", f"{out}/", "--files-from", str(listing)],
                                check=True)
                 command_best = min(command_best, time.perf_counter() - start)
-            lines.append(f"| {count} | {dask_best:.2f} | {pages / dask_best:.0f} | {command_best:.2f} | "
+            label = str(count) if keep else f"{count}, workers' allocator as Dask sets it"
+            lines.append(f"| {label} | {dask_best:.2f} | {pages / dask_best:.0f} | {command_best:.2f} | "
                          f"{pages / command_best:.0f} |")
         return lines
     finally:
@@ -158,11 +161,13 @@ def main():
 
     lines = ["# Python package: figures", "",
              f"blockseg {blockseg.__version__}, Python {sys.version.split()[0]}, numpy {np.__version__}, "
-             f"{os.cpu_count()} processors.", "", "## One page, one call", ""]
+             f"{os.cpu_count()} processors, load average {os.getloadavg()[0]:.1f} at the start.", "",
+             "## One page, one call", ""]
     per_call, (ink, packed, width) = per_call_figures(args.repeats)
     lines += per_call
     lines += ["", "## Python threads on preloaded pages", "",
-              f"Each thread segments the same preloaded page {args.thread_calls} times; best of 3 rounds.", ""]
+              f"Each thread segments the same preloaded page {args.thread_calls} times; best of 3 rounds. The last "
+              "columns call the library alone from the same threads: what the machine gives at that load.", ""]
     lines += thread_figures(ink, packed, width, args.thread_calls)
     if not args.no_dask and args.command:
         lines += ["", "## A batch on Dask against the command", ""]

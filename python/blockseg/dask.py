@@ -90,7 +90,7 @@ def _check_outputs(paths: List[str]) -> None:
 
 
 def segment_files(client, paths: Iterable, chunk: int = 25, *, output_dir=None, format: str = "json",
-                  coords: str = "source", errors: str = "raise", **options) -> list:
+                  coords: str = "source", errors: str = "raise", keep_buffers: bool = True, **options) -> list:
     """Segment image files on the workers of ``client`` (a distributed.Client).
 
     ``options`` are those of blockseg.segment_file (dpi, roi, deskew, max_pixels).  Returns one
@@ -98,7 +98,9 @@ def segment_files(client, paths: Iterable, chunk: int = 25, *, output_dir=None, 
     documents written there, named as the blockseg command names them with ``-o DIR/`` (one
     document per page, of ``format`` in ``coords``).  A file that fails raises its BlocksegError (or
     OSError) once every chunk is done; with ``errors="return"`` its entry is that exception instead.
-    With output_dir the pages of a file that were done are written all the same.
+    With output_dir the pages of a file that were done are written all the same.  ``keep_buffers``
+    registers the KeepPageBuffers plugin on the cluster (keep_buffers=False leaves the workers'
+    allocator as Dask set it).
     """
     paths = [os.fspath(p) for p in paths]
     if chunk < 1:
@@ -113,7 +115,8 @@ def segment_files(client, paths: Iterable, chunk: int = 25, *, output_dir=None, 
         output_dir = os.path.abspath(os.fspath(output_dir))
         os.makedirs(output_dir, exist_ok=True)
         _check_outputs(paths)
-    client.register_worker_plugin(KeepPageBuffers(), name=KeepPageBuffers.name)
+    if keep_buffers:
+        client.register_worker_plugin(KeepPageBuffers(), name=KeepPageBuffers.name)
     timestamp = utc_timestamp()  # one time for the whole run, as the command's
     chunks = [paths[i:i + chunk] for i in range(0, len(paths), chunk)]
     futures = client.map(_segment_chunk, chunks, options=options, output_dir=output_dir, fmt=format,

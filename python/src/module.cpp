@@ -56,12 +56,14 @@ using RoiList = std::vector<std::array<int32_t, 4>>;
 // The largest side of a page: the library takes sizes as int32.
 constexpr int64_t kMaxSide = std::numeric_limits<int32_t>::max();
 
+// rects: the rectangles of interest as the host's rectangles, in the same order.
 std::vector<host::Rect> rects(const RoiList& rois) {
     std::vector<host::Rect> out;
     for (const auto& r : rois) out.push_back(host::Rect{r[0], r[1], r[2], r[3]});
     return out;
 }
 
+// check_size: raises ValueError for an empty page or a side the library cannot take.
 void check_size(int64_t width, int64_t height) {
     if (width <= 0 || height <= 0)
         throw py::value_error("empty page: " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
@@ -70,10 +72,12 @@ void check_size(int64_t width, int64_t height) {
                               " pixels: a side over 2147483647 pixels");
 }
 
+// check_dpi: raises ValueError unless dpi > 0.
 void check_dpi(int32_t dpi) {
     if (dpi <= 0) throw py::value_error("dpi must be a positive number of pixels per inch, not " + std::to_string(dpi));
 }
 
+// results: each page as the tuple of page_to_python(), in order.
 py::list results(const std::vector<host::PageResult>& pages) {
     py::list out;
     for (const host::PageResult& page : pages) out.append(page_to_python(page));
@@ -94,6 +98,7 @@ py::list run_rows(const RowsRequest& request) {
     return results(pages);
 }
 
+// grid_of: the pixel grid of a 2-D array of 1-, 2-, 4- or 8-byte items; ValueError otherwise.
 PixelGrid grid_of(const py::array& image) {
     if (image.ndim() != 2)
         throw py::value_error("an ink image has two dimensions (rows, columns), not " + std::to_string(image.ndim()));
@@ -119,6 +124,7 @@ void pack_for_library(const PixelGrid& grid, const std::vector<uint8_t>* wanted,
     if (!ink_mask) throw py::value_error(kGreyMessage);
 }
 
+// pack: the whole array packed (as numpy.packbits(image != 0, axis=1)); ValueError for grey levels.
 py::array_t<uint8_t> pack(const py::array& image) {
     const PixelGrid grid = grid_of(image);
     PackedPage packed;
@@ -128,6 +134,7 @@ py::array_t<uint8_t> pack(const py::array& image) {
     return out;
 }
 
+// segment_grid: a 2-D ink array segmented once per rectangle of interest (once without any).
 py::list segment_grid(const py::array& image, int32_t dpi, const RoiList& rois, int64_t max_pixels, bool regions) {
     const PixelGrid grid = grid_of(image);
     check_dpi(dpi);
@@ -142,6 +149,8 @@ py::list segment_grid(const py::array& image, int32_t dpi, const RoiList& rois, 
     return run_rows(request);
 }
 
+// segment_packed: packed rows used in place (row y at data + y * stride); ValueError for rows too
+// short, bytes not next to each other or ink in the pad bits.
 py::list segment_packed(const py::array& rows, int64_t width, int32_t dpi, const RoiList& rois, int64_t max_pixels,
                         bool regions) {
     if (rows.ndim() != 2 || rows.itemsize() != 1)
@@ -167,6 +176,8 @@ py::list segment_packed(const py::array& rows, int64_t width, int32_t dpi, const
     return run_rows(request);
 }
 
+// segment_inverted: `height` packed rows of (width + 7) / 8 bytes whose set bits are paper (PIL's
+// packed mode "1"), turned to ink in a copy.
 py::list segment_inverted(const py::bytes& data, int64_t width, int64_t height, int32_t dpi, const RoiList& rois,
                           int64_t max_pixels, bool regions) {
     check_size(width, height);
@@ -205,6 +216,7 @@ py::list segment_paper_rows(uintptr_t table, int64_t width, int64_t height, int3
     return run_rows(request);
 }
 
+// segment_file: (pages, failures as (page, reason), file x dpi, file y dpi) of segment_file_pages().
 py::tuple segment_file(const std::string& path, std::optional<int32_t> dpi, std::optional<std::array<int32_t, 4>> roi,
                        bool deskew, int64_t max_pixels) {
     if (dpi) check_dpi(*dpi);
@@ -224,6 +236,7 @@ py::tuple segment_file(const std::string& path, std::optional<int32_t> dpi, std:
     return py::make_tuple(results(outcome.pages), failures, outcome.file_x_dpi, outcome.file_y_dpi);
 }
 
+// binarise: a 2-D grey or 3-D RGB/RGBA uint8 array as a boolean ink array of its size.
 py::array_t<bool> binarise(const py::array& image, int32_t dpi) {
     check_dpi(dpi);
     if (image.itemsize() != 1) throw py::value_error("grey and colour pixels are 8-bit (numpy.uint8)");
@@ -263,12 +276,15 @@ py::array_t<bool> binarise(const py::array& image, int32_t dpi) {
     return out;
 }
 
+// format_of: the writer format of a --format name; ValueError for any other name.
 host::Format format_of(const std::string& name) {
     const std::optional<host::Format> format = host::parse_format(name);
     if (!format) throw py::value_error("unknown format '" + name + "' (json, tsv, page, hocr or alto)");
     return *format;
 }
 
+// render: the pages (tuples of Page._to_core) as one document of a format, as the command writes it
+// for a run of expected_pages pages.
 std::string render(const std::string& format_name, const py::list& pages, const std::string& coords,
                    const std::string& timestamp, int32_t expected_pages) {
     const host::Format format = format_of(format_name);
@@ -294,6 +310,7 @@ std::string render(const std::string& format_name, const py::list& pages, const 
     return text;
 }
 
+// output_name: the name -o DIR/ gives page `page` of `pages` of the input `path` in `format`.
 std::string output_name(const std::string& path, int32_t page, int32_t pages, const std::string& format) {
     return host::page_file_name(host::output_stem(path), page, pages, host::file_extension(format_of(format)));
 }
