@@ -1,8 +1,14 @@
 // real_scans_test.cpp - pages as scanners and phones deliver them: any width and height, grey and
-// colour, read to the same blocks as the clean 1-bit page they show.
+// colour, read to the same blocks as the clean 1-bit page they show; books of many pages; a
+// rectangle of interest that holds its blocks; failures that name their real cause.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
 #include "cli_harness.h"
+#include "input/tiff_pages.h"
 
 namespace blockseg::clitest {
 namespace {
@@ -45,6 +51,129 @@ TEST(RealScans, GreyAndColourPagesOfAnyWidthAndHeightAreBinarised) {
         ASSERT_GT(expected.size(), 5u);
         EXPECT_EQ(working_blocks(file), expected) << file;
     }
+}
+
+// tiny_tiff: a little-endian TIFF of `pages` blank 64 x 64 1-bit pages, uncompressed, each page's
+// directory followed by its pixels.  loop_to (1-based, 0: none) makes the last page name that page
+// as its next.
+std::string tiny_tiff(int32_t pages, int32_t loop_to = 0) {
+    constexpr uint32_t kSide = 64, kStrip = kSide / 8 * kSide, kEntries = 8;
+    constexpr uint32_t kDirectory = 2 + 12 * kEntries + 4, kPage = kDirectory + kStrip;
+    std::string bytes = std::string("II*\0", 4);
+    const auto put = [&bytes](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) bytes.push_back(char((v >> (8 * i)) & 0xff));
+    };
+    put(8, 4);
+    for (int32_t p = 0; p < pages; ++p) {
+        const uint32_t at = 8 + uint32_t(p) * kPage;
+        put(kEntries, 2);
+        const uint32_t entries[kEntries][3] = {{256, 3, kSide}, {257, 3, kSide}, {258, 3, 1}, {259, 3, 1},
+                                               {262, 3, 0},     {273, 4, at + kDirectory}, {278, 3, kSide},
+                                               {279, 4, kStrip}};
+        for (const auto& e : entries) {
+            put(e[0], 2);
+            put(e[1], 2);
+            put(1, 4);
+            put(e[2], 4);
+        }
+        const bool last = p + 1 == pages;
+        put(!last ? at + kPage : loop_to > 0 ? 8 + uint32_t(loop_to - 1) * kPage : 0, 4);
+        bytes.append(kStrip, '\0');
+    }
+    return bytes;
+}
+
+TEST(RealScans, BooksAreReadPageByPageWithTheirDamageNamed) {
+    ScratchDir dir;
+    const struct {
+        const char* name;
+        std::string bytes;
+        int exit_code;
+        int32_t pages;        // pages segmented
+        const char* message;  // expected on standard error ("" for nothing)
+    } cases[] = {
+        {"book.tif", tiny_tiff(40), 0, 40, ""},
+        {"loop.tif", tiny_tiff(3, 2), 0, 3, "damaged TIFF: the chain of pages loops back from page 3 to page 2"},
+        {"self.tif", tiny_tiff(1, 1), 0, 1, "damaged TIFF: the chain of pages loops back from page 1 to page 1"},
+        {"huge.tif", tiny_tiff(host::kMaxTiffPages + 1), 1, 0, "TIFF of more than 10000 pages"},
+    };
+    for (const auto& c : cases) {
+        write_file(dir.file(c.name), c.bytes);
+        const CommandResult r = run_blockseg({dir.file(c.name), "--dpi", "100", "-f", "tsv"});
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.name << ": " << r.err;
+        std::istringstream lines(r.out);
+        int32_t pages = 0;
+        for (std::string line; std::getline(lines, line);) pages += line.find("\t0\t0\t0\t0\t") == std::string::npos;
+        if (c.message[0] == '\0') EXPECT_EQ(r.err, "") << c.name;
+        else EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+        // Blank pages have no blocks: count the pages through the JSON Lines instead.
+        const CommandResult j = run_blockseg({dir.file(c.name), "--dpi", "100", "-q"});
+        EXPECT_EQ(std::count(j.out.begin(), j.out.end(), '\n'), c.pages) << c.name;
+    }
+}
+
+TEST(RealScans, RectangleOfInterestHoldsEveryBlockInSourcePixels) {
+    ScratchDir dir;
+    PixPtr ink = draw_article(1240, 1754, 150);
+    write_image(ink.get(), dir.file("page.png"), IFF_PNG, 150);
+    // The rectangle cuts through the left column and a little into the gutter.
+    const host::Rect roi{101, 303, 640, 1201};
+    const std::string text = "101,303,640,1201";
+    const CommandResult source = run_blockseg({dir.file("page.png"), "--roi", text, "-f", "tsv", "-q"});
+    ASSERT_EQ(source.exit_code, 0) << source.err;
+    const std::vector<Block> blocks = parse_tsv(source.out);
+    ASSERT_FALSE(blocks.empty());
+    for (const Block& b : blocks) {
+        EXPECT_GE(b.left, roi.left);
+        EXPECT_GE(b.top, roi.top);
+        EXPECT_LE(b.right, roi.right);
+        EXPECT_LE(b.bottom, roi.bottom);
+    }
+    // In working pixels the library's own numbers stay.
+    const int32_t values[4] = {roi.left, roi.top, roi.right, roi.bottom};
+    const CommandResult working =
+        run_blockseg({dir.file("page.png"), "--roi", text, "-f", "tsv", "--coords", "working", "-q"});
+    EXPECT_EQ(parse_tsv(working.out), library_blocks(ink.get(), 150, values));
+
+    const struct {
+        const char* roi;
+        const char* message;
+    } refused[] = {{"2000,10,2100,50", "lies wholly outside the page of 1240 x 1754 pixels"},
+                   {"10,2000,50,2100", "lies wholly outside the page"},
+                   {"-50,-50,-1,-1", "lies wholly outside the page"},
+                   {"600,10,500,50", "is inverted"},
+                   {"10,60,50,50", "is inverted"}};
+    for (const auto& c : refused) {
+        const CommandResult r = run_blockseg({dir.file("page.png"), "--roi", c.roi});
+        EXPECT_EQ(r.exit_code, 2) << c.roi;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.roi << ": " << r.err;
+    }
+}
+
+// png_header: the signature and IHDR chunk of a 1-bit grey PNG of width x height pixels (no pixels).
+std::string png_header(uint32_t width, uint32_t height) {
+    std::string chunk = "IHDR";
+    for (const uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(char((v >> shift) & 0xff));
+    chunk += std::string("\x01\x00\x00\x00\x00", 5);  // depth 1, grey, deflate, no filter, no interlace
+    uint32_t crc = 0xffffffffu;
+    for (const char c : chunk) {
+        crc ^= uint8_t(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xffffffffu;
+    std::string bytes = "\x89PNG\r\n\x1a\n";
+    bytes += std::string("\0\0\0\x0d", 4) + chunk;
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(char((crc >> shift) & 0xff));
+    return bytes;
+}
+
+TEST(RealScans, APngWiderThanItsDecoderIsNamedSo) {
+    ScratchDir dir;
+    write_file(dir.file("wide.png"), png_header(1'000'001, 2) + std::string(32, '\0'));  // bytes of a chunk to come
+    const CommandResult r = run_blockseg({dir.file("wide.png"), "--max-pixels", "100000000"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("the PNG decoder reads at most 1000000 pixels per side"), std::string::npos) << r.err;
 }
 
 }  // namespace

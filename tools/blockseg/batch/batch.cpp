@@ -12,6 +12,7 @@
 #include "output/concat.h"
 #include "batch/interrupt.h"
 #include "batch/messages.h"
+#include "batch/output_guard.h"
 #include "output/ordered_document.h"
 #include "output/output_file.h"
 #include "output/overlay.h"
@@ -48,6 +49,7 @@ struct Run {
     DocumentSettings settings;
     std::unique_ptr<OrderedDocument> document;  // standard output or one file
     std::atomic<int64_t> done{0}, failed{0};
+    std::atomic<bool> usage_failure{false};  // a page failed because of an option
 
     explicit Run(const Options& o) : options(o) {}
 };
@@ -102,8 +104,8 @@ void run_page(Run& run, size_t seq) {
         report_error(input.path, page, reason);
         finished(false);
     };
+    if (!task.conflict.empty()) return fail(task.conflict);  // whatever --skip-existing finds there
     if (task.skip) return finished(true);
-    if (!task.conflict.empty()) return fail(task.conflict);
 
     std::string reason;
     std::unique_ptr<InputBytes> reopened;
@@ -126,6 +128,7 @@ void run_page(Run& run, size_t seq) {
         reason = e.what();
     }
     reopened.reset();
+    if (outcome.usage_error) run.usage_failure = true;
     if (!ok) return fail(reason);
 
     if (outcome.result.dpi_from == DpiFrom::assumed)
@@ -164,8 +167,19 @@ PipelineOptions pipeline_options(const Options& options) {
     return pipeline;
 }
 
+// several_pages: whether the command line asks for more than one page (several inputs, a list, a
+// multi-page input), whichever of them turn out to be readable.  Standard output and -o FILE then
+// take the shape of several pages (JSON Lines, TSV with file and page columns) even when only one
+// page is left, so that a consumer can rely on the shape from the command line alone.
+bool several_pages(const Options& options, const BatchPlan& plan) {
+    if (plan.inputs.size() > 1 || !options.files_from.empty()) return true;
+    return std::any_of(plan.inputs.begin(), plan.inputs.end(),
+                       [](const auto& input) { return input->survey.pages > 1 || input->survey.truncated; });
+}
+
 // document_settings: what every document of the run states about its origin.
-DocumentSettings document_settings(const Options& options, int64_t total_pages) {
+DocumentSettings document_settings(const Options& options, const BatchPlan& plan) {
+    const int64_t total_pages = int64_t(plan.tasks.size());
     DocumentSettings settings;
     settings.program = "blockseg";
     settings.version = BLOCKSEG_VERSION;
@@ -173,6 +187,7 @@ DocumentSettings document_settings(const Options& options, int64_t total_pages) 
     settings.coords = options.coords;
     settings.level = options.level;
     settings.expected_pages = int32_t(std::min<int64_t>(total_pages, INT32_MAX));
+    if (several_pages(options, plan)) settings.expected_pages = std::max(settings.expected_pages, 2);
     return settings;
 }
 
@@ -198,7 +213,8 @@ std::optional<int> plan_run(const Options& options, BatchPlan* plan) {
         return kExitSignalBase + signo;
     }
     plan_pages(options, plan);
-    if (const std::string problem = usage_problem(options, *plan); !problem.empty()) {
+    for (const std::string& problem : {usage_problem(options, *plan), output_clash(options, *plan)}) {
+        if (problem.empty()) continue;
         report_usage(problem);
         return kExitUsage;
     }
@@ -216,10 +232,13 @@ int final_status(const Run& run, int signo, bool written) {
     const int64_t failed = run.failed.load() + run.plan.lost_pages;
     const int64_t failed_inputs = run.plan.failed_inputs();
     if (failed + failed_inputs > 0 && total + run.plan.lost_pages + failed_inputs > 1) {
-        std::string summary = concat(failed, " of ", total + run.plan.lost_pages, " pages failed");
-        if (failed_inputs > 0) summary += concat(", ", failed_inputs, " of ", run.plan.inputs.size(), " inputs could not be read");
+        std::string summary;
+        if (failed > 0) summary = concat(failed, " of ", total + run.plan.lost_pages, " pages failed");
+        if (failed > 0 && failed_inputs > 0) summary += ", ";
+        if (failed_inputs > 0) summary += concat(failed_inputs, " of ", run.plan.inputs.size(), " inputs could not be read");
         report_note(summary);
     }
+    if (run.usage_failure) return kExitUsage;
     return (failed == 0 && failed_inputs == 0 && written) ? kExitOk : kExitFailed;
 }
 
@@ -236,7 +255,7 @@ int run_batch(const Options& options) {
 
     const int64_t total = int64_t(run.plan.tasks.size());
     run.pipeline = pipeline_options(options);
-    run.settings = document_settings(options, total);
+    run.settings = document_settings(options, run.plan);
     if (run.plan.destination != Destination::directory) {
         run.document = std::make_unique<OrderedDocument>(options.format, run.settings, run.plan.tasks.size());
         std::string reason;

@@ -42,6 +42,19 @@ std::string overlay_path(const Options& options, const BatchPlan& plan, const In
         .string();
 }
 
+// may_hold_pages: whether the file can hold several pages (a TIFF, told by its first bytes, or a file
+// that cannot be read): such an input is surveyed for its number of pages before any of them is
+// skipped.
+bool may_hold_pages(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    char magic[4] = {};
+    if (!file.read(magic, sizeof magic)) return true;
+    return (magic[0] == 'I' && magic[1] == 'I' && magic[2] == 42 && magic[3] == 0) ||
+           (magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && magic[3] == 42) ||
+           (magic[0] == 'I' && magic[1] == 'I' && magic[2] == 43 && magic[3] == 0) ||
+           (magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && magic[3] == 43);
+}
+
 }  // namespace
 
 bool path_exists(const std::string& path) {
@@ -121,7 +134,8 @@ bool choose_destinations(const Options& options, BatchPlan* plan) {
 void survey_inputs(const Options& options, BatchPlan* plan) {
     parallel_for(plan->inputs.size(), options.jobs, [&options, plan](size_t i) {
         Input& input = *plan->inputs[i];
-        if (options.skip_existing && plan->destination == Destination::directory && input.path != "-") {
+        if (options.skip_existing && plan->destination == Destination::directory && input.path != "-" &&
+            !may_hold_pages(input.path)) {
             // A one-page input whose outputs exist need not even be opened.
             input.survey.pages = 1;
             const std::string overlay = overlay_path(options, *plan, input, 1);
@@ -137,7 +151,13 @@ void survey_inputs(const Options& options, BatchPlan* plan) {
     });
     for (const auto& input : plan->inputs) {
         if (!input->ok && !input->reason.empty()) report_error(input->path, 0, input->reason);
-        if (input->ok && input->survey.truncated) {
+        if (input->ok && input->survey.loops_to > 0) {
+            // Every page of the file was read; the last one names an earlier page as its next.
+            report_warning(input->path, 0,
+                           concat("damaged TIFF: the chain of pages loops back from page ", input->survey.pages,
+                                  " to page ", input->survey.loops_to, "; reading the ", input->survey.pages,
+                                  " pages before the loop"));
+        } else if (input->ok && input->survey.truncated) {
             report_error(input->path, input->survey.pages + 1,
                          "corrupt or truncated TIFF: this page and any after it cannot be read");
             ++plan->lost_pages;

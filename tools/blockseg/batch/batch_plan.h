@@ -69,7 +69,8 @@ bool read_file_list(const std::string& list, std::vector<std::string>* paths, st
 bool choose_destinations(const Options& options, BatchPlan* plan);
 
 // survey_inputs: opens every input of plan->inputs on options.jobs threads and reports those that
-// fail.  With --skip-existing and -o DIR an input whose one-page outputs exist is not opened.
+// fail.  With --skip-existing and -o DIR an input that is not a TIFF (which could hold several
+// pages) and whose one-page outputs exist is not opened.
 void survey_inputs(const Options& options, BatchPlan* plan);
 
 // plan_pages: fills plan->tasks.

@@ -142,6 +142,10 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
             parsed.exit_code = usage_error("--roi wants four integers L,T,R,B, not '" + roi + "'");
             return parsed;
         }
+        if (o.roi->right < o.roi->left || o.roi->bottom < o.roi->top) {
+            parsed.exit_code = usage_error("--roi " + roi + " is inverted: it wants left <= right and top <= bottom");
+            return parsed;
+        }
     }
     if (jobs < 0 || jobs > kMaxJobs) {
         parsed.exit_code = usage_error("--jobs must be between 1 and " + std::to_string(kMaxJobs));

@@ -56,6 +56,15 @@ private:
     size_t size_;
 };
 
+// libpng refuses images wider or taller than this, pixels (its default user limit).
+constexpr l_int32 kPngMaxSide = 1'000'000;
+
+// is_allocation_failure: whether a Leptonica message reports memory it could not allocate.
+bool is_allocation_failure(const std::string& message) {
+    return message.find("malloc fail") != std::string::npos || message.find("calloc fail") != std::string::npos ||
+           message.find("alloc fail") != std::string::npos;
+}
+
 std::string detail(const char* what) {
     std::string message = what;
     const std::string lept = take_leptonica_message();
@@ -92,27 +101,47 @@ bool survey_image(const uint8_t* data, size_t size, ImageSurvey* survey, std::st
                   "JPEG 2000)";
         return false;
     }
+    *survey = ImageSurvey{};
     survey->format = format;
     survey->pages = 1;
-    bool complete = true;
-    if (is_tiff(format) && !tiff_pages(bytes.data(), bytes.size(), &survey->pages, &complete)) {
+    if (!is_tiff(format)) return true;
+    TiffChain chain;
+    if (!tiff_pages(bytes.data(), bytes.size(), &chain)) {
         *reason = "corrupt or truncated TIFF: cannot read its first page directory";
         return false;
     }
-    survey->truncated = !complete;
+    if (chain.too_many) {
+        std::ostringstream text;
+        text << "TIFF of more than " << kMaxTiffPages << " pages, more than blockseg reads from one file "
+             << "(split it, e.g. with tiffsplit)";
+        *reason = text.str();
+        return false;
+    }
+    survey->pages = int32_t(chain.offsets.size());
+    survey->truncated = !chain.complete;
+    survey->loops_to = chain.loops_to;
+    survey->page_offsets = std::move(chain.offsets);
     return true;
 }
 
-bool load_page(const uint8_t* input, size_t input_size, int32_t format, int32_t index, int64_t max_pixels,
-               LoadedPage* page, std::string* reason) {
+bool load_page(const uint8_t* input, size_t input_size, const ImageSurvey& survey, int32_t index,
+               int64_t max_pixels, LoadedPage* page, std::string* reason) {
     take_leptonica_message();
+    const int32_t format = survey.format;
     const ReaderBytes bytes(input, input_size);
     const uint8_t* data = bytes.data();
     const size_t size = bytes.size();
+    // A TIFF page of the survey is read at its directory's offset; without offsets, by its number.
+    const bool at_offset = is_tiff(format) && index >= 0 && size_t(index) < survey.page_offsets.size();
     l_int32 w = 0, h = 0, bps = 0, spp = 0, res = 0, cmap = 0, fmt = 0;
-    const bool header = is_tiff(format)
-                            ? readHeaderMemTiff(data, size, index, &w, &h, &bps, &spp, &res, &cmap, &fmt) == 0
-                            : pixReadHeaderMem(data, size, &fmt, &w, &h, &bps, &spp, &cmap) == 0;
+    bool header = false;
+    if (at_offset) {
+        header = tiff_page_size(data, size, survey.page_offsets[size_t(index)], &w, &h);
+    } else if (is_tiff(format)) {
+        header = readHeaderMemTiff(data, size, index, &w, &h, &bps, &spp, &res, &cmap, &fmt) == 0;
+    } else {
+        header = pixReadHeaderMem(data, size, &fmt, &w, &h, &bps, &spp, &cmap) == 0;
+    }
     if (!header) {
         std::ostringstream text;
         text << "corrupt or truncated " << format_name(format) << ": cannot read the image header";
@@ -133,11 +162,29 @@ bool load_page(const uint8_t* input, size_t input_size, int32_t format, int32_t 
         return false;
     }
     if (direct_decoders() && read_direct(data, size, format, w, h, page)) return true;
-    PIX* pix = is_tiff(format) ? pixReadMemTiff(data, size, index) : pixReadMem(data, size);
-    if (pix == nullptr) {
+    if (format == IFF_PNG && (w > kPngMaxSide || h > kPngMaxSide)) {
         std::ostringstream text;
-        text << "corrupt or truncated " << format_name(format) << " data";
-        *reason = detail(text.str().c_str());
+        text << "PNG of " << w << " x " << h << " pixels: the PNG decoder reads at most " << kPngMaxSide
+             << " pixels per side";
+        *reason = text.str();
+        return false;
+    }
+    PIX* pix = nullptr;
+    if (at_offset) {
+        // Leptonica reads the first page for offset 0 and the page whose directory starts at any other.
+        size_t offset = index == 0 ? 0 : size_t(survey.page_offsets[size_t(index)]);
+        pix = pixReadMemFromMultipageTiff(data, size, &offset);
+    } else {
+        pix = is_tiff(format) ? pixReadMemTiff(data, size, index) : pixReadMem(data, size);
+    }
+    if (pix == nullptr) {
+        const std::string lept = take_leptonica_message();
+        std::ostringstream text;
+        if (is_allocation_failure(lept))
+            text << "not enough memory to decode the page of " << w << " x " << h << " pixels";
+        else
+            text << "corrupt or truncated " << format_name(format) << " data" << (lept.empty() ? "" : " (" + lept + ")");
+        *reason = text.str();
         return false;
     }
     page->pix.reset(pix);

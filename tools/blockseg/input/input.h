@@ -50,12 +50,14 @@ struct ImageSurvey {
     int32_t format = 0;      // Leptonica's IFF_* code
     int32_t pages = 0;       // readable pages, >= 1
     bool truncated = false;  // a TIFF whose chain of pages breaks off after `pages` pages
+    int32_t loops_to = 0;    // a TIFF whose last page names page `loops_to` (1-based) as its next (0: none)
+    std::vector<uint64_t> page_offsets;  // TIFF: where each page's directory starts; empty otherwise
 };
 
 // survey_image: the format of the bytes and how many pages they hold (several only for TIFF; libtiff
-// walks the chain of page directories and tells whether it ends properly, so that a truncated
+// walks the chain of page directories once and tells whether it ends properly, so that a truncated
 // multi-page file does not pass for a shorter one).  Returns false with *reason when the bytes are
-// not an image Leptonica reads.
+// not an image Leptonica reads, or a TIFF has more than kMaxTiffPages pages.
 bool survey_image(const uint8_t* data, size_t size, ImageSurvey* survey, std::string* reason);
 
 struct LoadedPage {
@@ -65,10 +67,11 @@ struct LoadedPage {
     bool normalised = false;  // already as normalise_page() makes it (a direct decoder's page)
 };
 
-// load_page: decodes page `index` (0-based) of an image surveyed as `format`.  A page whose
-// width x height exceeds max_pixels is refused before it is decoded.  Returns false with *reason
+// load_page: decodes page `index` (0-based) of an image surveyed as `survey` (a TIFF page is read
+// at the offset the survey found, in time independent of its number).  A page whose width x height
+// exceeds max_pixels is refused before it is decoded.  Returns false with *reason
 // for a page of zero size, a page too large, or data that cannot be decoded (truncated, corrupt).
-bool load_page(const uint8_t* data, size_t size, int32_t format, int32_t index, int64_t max_pixels,
+bool load_page(const uint8_t* data, size_t size, const ImageSurvey& survey, int32_t index, int64_t max_pixels,
                LoadedPage* page, std::string* reason);
 
 // format_name: a short name of a Leptonica IFF_* format code.

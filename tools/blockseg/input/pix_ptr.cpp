@@ -39,4 +39,9 @@ std::string take_leptonica_message() {
     return message;
 }
 
+std::string leptonica_failure(const std::string& what) {
+    const std::string message = take_leptonica_message();
+    return what + ": " + (message.empty() ? std::string("out of memory") : message);
+}
+
 }  // namespace blockseg::host

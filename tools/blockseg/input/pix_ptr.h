@@ -4,6 +4,7 @@
 //   LeptonicaString           a string allocated by Leptonica, freed with its owner
 //   install_leptonica_messages()   route Leptonica's messages to a per-thread buffer (call once)
 //   take_leptonica_message()       the calling thread's first Leptonica message since the last take
+//   leptonica_failure()            "what: Leptonica's reason", for a step that returned nothing
 //
 // Leptonica reports its errors as text on stderr; the host keeps them per thread instead so that a
 // failure can be described in the host's own one-line message.
@@ -33,5 +34,10 @@ void install_leptonica_messages();
 // take_leptonica_message: the first error Leptonica reported on this thread since the last call,
 // without its "Error in function:" prefix and trailing newline, or "" when there is none; clears it.
 std::string take_leptonica_message();
+
+// leptonica_failure: `what` and the reason Leptonica gave on this thread ("cannot binarise the page:
+// pixdata_malloc fail for data"); with no message from Leptonica the step could only have run out of
+// memory, and the text says so.
+std::string leptonica_failure(const std::string& what);
 
 }  // namespace blockseg::host

@@ -41,30 +41,80 @@ int stream_close(thandle_t) { return 0; }
 
 toff_t stream_size(thandle_t handle) { return static_cast<MemoryStream*>(handle)->size; }
 
-}  // namespace
-
-bool tiff_pages(const uint8_t* data, size_t size, int32_t* pages, bool* complete) {
-    // libtiff's own messages would go to stderr without file or page; the caller reports instead.
+// open_stream: libtiff on the bytes of `stream`, positioned on the first directory; null when that
+// cannot be read.  libtiff's own messages would go to stderr without file or page; the caller
+// reports instead.
+TIFF* open_stream(MemoryStream* stream) {
     static std::once_flag quiet;
     std::call_once(quiet, [] {
         TIFFSetErrorHandler(nullptr);
         TIFFSetWarningHandler(nullptr);
     });
+    return TIFFClientOpen("input", "rm", stream, stream_read, stream_write, stream_seek, stream_close, stream_size,
+                          nullptr, nullptr);
+}
+
+// read_uint: an unsigned integer of `bytes` bytes at data[at], in the file's byte order; 0 when it
+// lies beyond the end.
+uint64_t read_uint(const uint8_t* data, size_t size, uint64_t at, int bytes, bool big_endian) {
+    if (at > size || size - at < uint64_t(bytes)) return 0;
+    uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i) {
+        const uint64_t byte = data[at + uint64_t(big_endian ? i : bytes - 1 - i)];
+        value = (value << 8) | byte;
+    }
+    return value;
+}
+
+// next_directory: the offset of the directory that the one at `offset` names as the next page (0 for
+// none or when it cannot be read): after the count of entries and the entries (2 + 12 n bytes in a
+// classic TIFF, 8 + 20 n in a BigTIFF).
+uint64_t next_directory(const uint8_t* data, size_t size, bool big_endian, bool big_tiff, uint64_t offset) {
+    const int count_bytes = big_tiff ? 8 : 2, entry_bytes = big_tiff ? 20 : 12, offset_bytes = big_tiff ? 8 : 4;
+    const uint64_t entries = read_uint(data, size, offset, count_bytes, big_endian);
+    if (entries > size) return 0;
+    return read_uint(data, size, offset + uint64_t(count_bytes) + entries * uint64_t(entry_bytes), offset_bytes,
+                     big_endian);
+}
+
+}  // namespace
+
+bool tiff_pages(const uint8_t* data, size_t size, TiffChain* chain) {
+    *chain = TiffChain{};
     MemoryStream stream{data, toff_t(size), 0};
-    TIFF* tif = TIFFClientOpen("input", "rm", &stream, stream_read, stream_write, stream_seek, stream_close,
-                               stream_size, nullptr, nullptr);
+    TIFF* tif = open_stream(&stream);
     if (tif == nullptr) return false;
-    int32_t n = 1;
-    *complete = true;
+    chain->offsets.push_back(uint64_t(TIFFCurrentDirOffset(tif)));
     while (!TIFFLastDirectory(tif)) {
-        if (!TIFFReadDirectory(tif)) {
-            *complete = false;  // the previous page names a next one that cannot be read
+        if (int32_t(chain->offsets.size()) == kMaxTiffPages) {
+            chain->too_many = true;
             break;
         }
-        ++n;
+        const uint64_t next = next_directory(data, size, TIFFIsBigEndian(tif) != 0, TIFFIsBigTIFF(tif) != 0,
+                                             chain->offsets.back());
+        if (!TIFFReadDirectory(tif)) {
+            chain->complete = false;  // the previous page names a next one that cannot be read
+            const auto seen = std::find(chain->offsets.begin(), chain->offsets.end(), next);
+            if (next != 0 && seen != chain->offsets.end()) chain->loops_to = int32_t(seen - chain->offsets.begin()) + 1;
+            break;
+        }
+        chain->offsets.push_back(uint64_t(TIFFCurrentDirOffset(tif)));
     }
     TIFFClose(tif);
-    *pages = n;
+    return true;
+}
+
+bool tiff_page_size(const uint8_t* data, size_t size, uint64_t offset, int32_t* width, int32_t* height) {
+    MemoryStream stream{data, toff_t(size), 0};
+    TIFF* tif = open_stream(&stream);
+    if (tif == nullptr) return false;
+    uint32_t w = 0, h = 0;
+    const bool ok = (offset == uint64_t(TIFFCurrentDirOffset(tif)) || TIFFSetSubDirectory(tif, toff_t(offset))) &&
+                    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) == 1 && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) == 1;
+    TIFFClose(tif);
+    if (!ok || w > uint32_t(INT32_MAX) || h > uint32_t(INT32_MAX)) return false;
+    *width = int32_t(w);
+    *height = int32_t(h);
     return true;
 }
 

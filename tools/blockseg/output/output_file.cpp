@@ -26,13 +26,13 @@ std::string directory_of(const std::string& path) {
     return parent.empty() ? std::string(".") : parent.string();
 }
 
-// temp_name: a hidden name beside the target, ".name.XXXXXX.tmp".
+// temp_name: a hidden name beside the target, ".blockseg-XXXXXXXX.tmp".  Its length does not depend
+// on the target's, so that a target of the longest name the file system allows can still be written.
 std::string temp_name(const std::string& path) {
     thread_local std::mt19937 rng{std::random_device{}()};
     const std::filesystem::path p(path);
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%06x", unsigned(rng() & 0xffffffu));
-    const std::string name = concat(".", p.filename().string(), ".", suffix, ".tmp");
+    char name[32];
+    std::snprintf(name, sizeof name, ".blockseg-%08x.tmp", unsigned(rng()));
     return (p.parent_path() / name).string();
 }
 

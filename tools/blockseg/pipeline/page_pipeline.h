@@ -22,12 +22,12 @@ namespace blockseg::host {
 
 inline constexpr int32_t kDefaultDpi = 300;
 
-// One page of an image held in memory.  The bytes belong to the caller and must stay valid during
-// process_page().
+// One page of an image held in memory.  The bytes and the survey belong to the caller and must stay
+// valid during process_page().
 struct PageSource {
     const uint8_t* data = nullptr;
     size_t size = 0;
-    ImageSurvey survey;  // survey_image() of the same bytes
+    const ImageSurvey& survey;  // survey_image() of the same bytes
     int32_t index = 0;   // 0-based page of the image
     std::string file;    // the path as given, for the result ("-" for standard input)
 };
@@ -46,11 +46,14 @@ struct PageOutcome {
     PixPtr overlay;            // when asked for
     int32_t file_x_dpi = 0;    // resolution stored in the file (0: none)
     int32_t file_y_dpi = 0;
+    bool usage_error = false;  // the page failed because of an option (--roi outside the page)
 };
 
 // process_page: page source.index of the image in `source`, segmented with `options`, into
 // *outcome.  Returns false with *reason when the page cannot be decoded, is empty or too large, is
-// too small for its resolution, or the library fails.  Thread-safe: pages may be processed on
+// too small for its resolution, the rectangle of interest lies wholly outside it (then
+// outcome->usage_error is set), or the library fails.  Blocks in source pixels are clipped to the
+// rectangle of interest; in working pixels they are the library's own.  Thread-safe: pages may be processed on
 // several threads at once.
 bool process_page(const PageSource& source, const PipelineOptions& options, PageOutcome* outcome,
                   std::string* reason);

@@ -1,0 +1,136 @@
+// output_safety_test.cpp - outputs that can never destroy an input or each other, --skip-existing
+// that resumes only what was really done, a shape of standard output fixed by the command line, and
+// summaries that say what failed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "cli_harness.h"
+
+namespace blockseg::clitest {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+class OutputSafety : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PixPtr page = draw_article(1240, 1754, 150);
+        write_image(page.get(), dir_.file("scan.png"), IFF_PNG, 150);
+        write_image(page.get(), dir_.file("other.png"), IFF_PNG, 150);
+        PIXA* pages = pixaCreate(3);
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
+            PixPtr p = draw_article(1240, 1754, 150, seed);
+            pixaAddPix(pages, p.get(), L_COPY);
+        }
+        pixaWriteMultipageTiff(dir_.file("scan.tif").c_str(), pages);
+        pixaDestroy(&pages);
+        fs::create_symlink(dir_.file("scan.png"), dir_.file("link.png"));
+    }
+    ScratchDir dir_;
+};
+
+TEST_F(OutputSafety, AnOutputThatIsAnInputOrAnotherOutputIsAUsageError) {
+    const std::string scan = dir_.file("scan.png");
+    const std::string before = read_file(scan);
+    fs::create_directory(dir_.file("out"));
+    fs::copy_file(scan, dir_.file("out/x.json"));  // an image whose name is the output name of x.png
+    write_file(dir_.file("x.png"), before);
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{scan, "-o", scan}, "is the input"},
+        {{scan, "-o", dir_.file("link.png")}, "is the input"},
+        {{scan, "--overlay", scan}, "is the input"},
+        {{scan, "--overlay", dir_.file("./link.png")}, "is the input"},
+        {{dir_.file("other.png"), scan, "-o", dir_.file("../") + fs::path(dir_.path()).filename().string() + "/scan.png"},
+         "is the input"},
+        {{dir_.file("x.png"), dir_.file("out/x.json"), "-o", dir_.file("out/")}, "is the input"},
+        {{scan, "-o", dir_.file("both"), "--overlay", dir_.file("both")}, "name the same file"},
+        {{scan, "-o", dir_.file("both"), "--overlay", dir_.file("./both")}, "name the same file"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult r = run_blockseg(c.args);
+        EXPECT_EQ(r.exit_code, 2) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(read_file(scan), before);
+        EXPECT_EQ(read_file(dir_.file("out/x.json")), before);
+        EXPECT_FALSE(fs::exists(dir_.file("both")));
+    }
+}
+
+TEST_F(OutputSafety, SkipExistingNeverHidesAClashOrTheRestOfABook) {
+    const std::string out = dir_.file("out/");
+    // scan.png and scan.tif both want out/scan.json; the book has three pages (scan-0001..3).
+    const std::vector<std::string> args = {dir_.file("scan.png"), dir_.file("scan.tif"), dir_.file("other.png"),
+                                           "-o", out, "-q"};
+    CommandResult first = run_blockseg(args);
+    EXPECT_EQ(first.exit_code, 0) << first.err;
+    EXPECT_TRUE(fs::exists(dir_.file("out/scan-0003.json")));
+    // A one-page TIFF of the same name: its output scan.json exists (from scan.png), and it clashes.
+    PixPtr page = draw_article(1240, 1754, 150, 7);
+    fs::remove(dir_.file("out/scan-0001.json"));
+    fs::create_directory(dir_.file("single"));
+    write_image(page.get(), dir_.file("single/scan.tif"), IFF_TIFF_G4, 150);
+    for (const bool skip : {false, true}) {
+        std::vector<std::string> again = {dir_.file("scan.png"), dir_.file("single/scan.tif"), dir_.file("scan.tif"),
+                                          "-o", out};
+        if (skip) again.push_back("--skip-existing");
+        const CommandResult r = run_blockseg(again);
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_NE(r.err.find("single/scan.tif: page 1: " + out + "scan.json is also the output of"), std::string::npos)
+            << r.err;
+        EXPECT_TRUE(fs::exists(dir_.file("out/scan-0001.json"))) << "the book's missing page is segmented again";
+    }
+}
+
+TEST_F(OutputSafety, ShapeOfStandardOutputFollowsTheCommandLine) {
+    const std::string good = dir_.file("scan.png"), bad = dir_.file("broken.png");
+    write_file(bad, "not an image");
+    write_file(dir_.file("list"), good + "\n");
+    const struct {
+        std::vector<std::string> args;
+        bool several;
+    } cases[] = {
+        {{good}, false},
+        {{good, dir_.file("other.png")}, true},
+        {{good, bad}, true},
+        {{"--files-from", dir_.file("list")}, true},
+        {{dir_.file("scan.tif")}, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> json = c.args, tsv = c.args;
+        json.push_back("-q");
+        tsv.insert(tsv.end(), {"-f", "tsv", "-q"});
+        const CommandResult j = run_blockseg(json), t = run_blockseg(tsv);
+        // JSON Lines: one object per line, no indentation.
+        EXPECT_EQ(j.out.rfind("{\n", 0) != 0, c.several) << c.args[0] << "\n" << j.out.substr(0, 40);
+        std::string first_line = t.out.substr(0, t.out.find('\n'));
+        const auto columns = std::count(first_line.begin(), first_line.end(), '\t') + 1;
+        EXPECT_EQ(columns, c.several ? 7 : 5) << first_line;
+    }
+}
+
+TEST_F(OutputSafety, LongestOutputNamesCanBeWritten) {
+    for (const size_t length : {240u, 250u, 255u}) {
+        const std::string name = std::string(length - 5, 'n') + ".json";
+        const CommandResult r = run_blockseg({dir_.file("scan.png"), "-o", dir_.file(name), "-q"});
+        EXPECT_EQ(r.exit_code, 0) << length << ": " << r.err;
+        EXPECT_EQ(Json::parse(read_file(dir_.file(name)))["file"], dir_.file("scan.png"));
+    }
+}
+
+TEST_F(OutputSafety, SummaryNamesOnlyWhatFailed) {
+    write_file(dir_.file("broken.png"), "not an image");
+    const CommandResult r = run_blockseg({dir_.file("scan.png"), dir_.file("broken.png"), dir_.file("missing.png")});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("blockseg: 2 of 3 inputs could not be read\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("0 of"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace blockseg::clitest
