@@ -9,6 +9,7 @@
 #include "input/pix_ptr.h"
 #include "layout_api.h"
 #include "pipeline/mapping.h"
+#include "pipeline/roi_clip.h"
 #include "regions/build_regions.h"
 
 namespace blockseg::python {
@@ -93,6 +94,8 @@ bool segment_rows(const RowsRequest& request, std::vector<host::PageResult>* pag
         page.working = work;
         page.roi = roi;
         page.blocks.reserve(size_t(call.result_count));
+        const std::optional<host::Rect> clip =
+            roi ? host::roi_on_page(*roi, int32_t(request.width), int32_t(request.height)) : std::nullopt;
         for (int32_t b = 0; b < call.result_count; ++b) {
             const CBlockResult& r = results[size_t(b)];
             host::PageBlock block;
@@ -100,6 +103,7 @@ bool segment_rows(const RowsRequest& request, std::vector<host::PageResult>* pag
             block.type = r.type;
             block.working = host::Rect{r.left, r.top, r.right, r.bottom};
             block.source = map.to_source(block.working);
+            if (clip) block.source = host::clip_to_roi(block.source, *clip);
             page.blocks.push_back(block);
         }
         if (request.regions) {

@@ -120,7 +120,7 @@ bool survey_image(const uint8_t* data, size_t size, ImageSurvey* survey, std::st
     survey->pages = int32_t(chain.offsets.size());
     survey->truncated = !chain.complete;
     survey->loops_to = chain.loops_to;
-    survey->page_offsets = std::move(chain.offsets);
+    survey->page_offsets = std::make_shared<const std::vector<uint64_t>>(std::move(chain.offsets));
     return true;
 }
 
@@ -132,11 +132,12 @@ bool load_page(const uint8_t* input, size_t input_size, const ImageSurvey& surve
     const uint8_t* data = bytes.data();
     const size_t size = bytes.size();
     // A TIFF page of the survey is read at its directory's offset; without offsets, by its number.
-    const bool at_offset = is_tiff(format) && index >= 0 && size_t(index) < survey.page_offsets.size();
+    const bool at_offset = is_tiff(format) && survey.page_offsets && index >= 0 &&
+                           size_t(index) < survey.page_offsets->size();
     l_int32 w = 0, h = 0, bps = 0, spp = 0, res = 0, cmap = 0, fmt = 0;
     bool header = false;
     if (at_offset) {
-        header = tiff_page_size(data, size, survey.page_offsets[size_t(index)], &w, &h);
+        header = tiff_page_size(data, size, (*survey.page_offsets)[size_t(index)], &w, &h);
     } else if (is_tiff(format)) {
         header = readHeaderMemTiff(data, size, index, &w, &h, &bps, &spp, &res, &cmap, &fmt) == 0;
     } else {
@@ -172,7 +173,7 @@ bool load_page(const uint8_t* input, size_t input_size, const ImageSurvey& surve
     PIX* pix = nullptr;
     if (at_offset) {
         // Leptonica reads the first page for offset 0 and the page whose directory starts at any other.
-        size_t offset = index == 0 ? 0 : size_t(survey.page_offsets[size_t(index)]);
+        size_t offset = index == 0 ? 0 : size_t((*survey.page_offsets)[size_t(index)]);
         pix = pixReadMemFromMultipageTiff(data, size, &offset);
     } else {
         pix = is_tiff(format) ? pixReadMemTiff(data, size, index) : pixReadMem(data, size);

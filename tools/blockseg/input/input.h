@@ -51,7 +51,8 @@ struct ImageSurvey {
     int32_t pages = 0;       // readable pages, >= 1
     bool truncated = false;  // a TIFF whose chain of pages breaks off after `pages` pages
     int32_t loops_to = 0;    // a TIFF whose last page names page `loops_to` (1-based) as its next (0: none)
-    std::vector<uint64_t> page_offsets;  // TIFF: where each page's directory starts; empty otherwise
+    // TIFF: where each page's directory starts (shared, so that a survey is cheap to copy); null otherwise.
+    std::shared_ptr<const std::vector<uint64_t>> page_offsets;
 };
 
 // survey_image: the format of the bytes and how many pages they hold (several only for TIFF; libtiff

@@ -1,39 +1,17 @@
 // page_pipeline.cpp - one page through decoding, binarisation, deskew, segmentation and mapping.
 #include "pipeline/page_pipeline.h"
 
-#include <algorithm>
-
-#include "output/concat.h"
-
 #include "input/binarise.h"
 #include "input/deskew.h"
 #include "input/input.h"
 #include "pipeline/mapping.h"
+#include "pipeline/roi_clip.h"
 #include "regions/build_regions.h"
+#include "output/concat.h"
 #include "output/overlay.h"
 #include "pipeline/segment.h"
 
 namespace blockseg::host {
-
-namespace {
-
-// page_part: the part of rectangle r that lies on a page of width x height pixels; none when r lies
-// wholly outside it.
-std::optional<Rect> page_part(const Rect& r, int32_t width, int32_t height) {
-    const Rect part{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width - 1), std::min(r.bottom, height - 1)};
-    if (part.left > part.right || part.top > part.bottom) return std::nullopt;
-    return part;
-}
-
-// clamp_to: r with each side moved inside `bounds` (a rectangle that does not meet `bounds` becomes a
-// line or a point on its edge).
-Rect clamp_to(const Rect& r, const Rect& bounds) {
-    const auto clamp = [](int32_t v, int32_t lo, int32_t hi) { return std::min(std::max(v, lo), hi); };
-    return Rect{clamp(r.left, bounds.left, bounds.right), clamp(r.top, bounds.top, bounds.bottom),
-                clamp(r.right, bounds.left, bounds.right), clamp(r.bottom, bounds.top, bounds.bottom)};
-}
-
-}  // namespace
 
 bool process_page(const PageSource& source, const PipelineOptions& options, PageOutcome* outcome,
                   std::string* reason) {
@@ -95,7 +73,7 @@ bool process_page(const PageSource& source, const PipelineOptions& options, Page
 
     std::optional<Rect> clip;  // the part of the page inside the rectangle of interest
     if (result.roi) {
-        clip = page_part(*result.roi, result.width, result.height);
+        clip = roi_on_page(*result.roi, result.width, result.height);
         if (!clip) {
             const Rect& r = *result.roi;
             *reason = concat("--roi ", r.left, ",", r.top, ",", r.right, ",", r.bottom,
@@ -117,7 +95,7 @@ bool process_page(const PageSource& source, const PipelineOptions& options, Page
         block.working = Rect{b.left, b.top, b.right, b.bottom};
         block.source = map.to_source(block.working);
         // The working image's coarser pixels reach past the rectangle; its blocks stay within it.
-        if (clip) block.source = clamp_to(block.source, *clip);
+        if (clip) block.source = clip_to_roi(block.source, *clip);
         result.blocks.push_back(block);
     }
     build_regions(ink, &result);

@@ -22,12 +22,12 @@ namespace blockseg::host {
 
 inline constexpr int32_t kDefaultDpi = 300;
 
-// One page of an image held in memory.  The bytes and the survey belong to the caller and must stay
-// valid during process_page().
+// One page of an image held in memory.  The bytes belong to the caller and must stay valid during
+// process_page().
 struct PageSource {
     const uint8_t* data = nullptr;
     size_t size = 0;
-    const ImageSurvey& survey;  // survey_image() of the same bytes
+    ImageSurvey survey;  // survey_image() of the same bytes (cheap to copy)
     int32_t index = 0;   // 0-based page of the image
     std::string file;    // the path as given, for the result ("-" for standard input)
 };
