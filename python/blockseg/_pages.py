@@ -175,25 +175,30 @@ class Page:
         return (f"<blockseg.Page {where}{self.width} x {self.height} at {self.dpi} dpi, "
                 f"{len(self.blocks)} blocks, {len(self.regions)} regions>")
 
-    def to_json(self, coords: str = "source", timestamp: Optional[str] = None) -> str:
+    def to_json(self, coords: str = "source", level: Optional[str] = None,
+                timestamp: Optional[str] = None) -> str:
         """The page as the command's JSON (one pretty-printed object), byte for byte."""
-        return document([self], "json", coords, timestamp)
+        return document([self], "json", coords, timestamp, level)
 
-    def to_tsv(self, coords: str = "source", timestamp: Optional[str] = None) -> str:
-        """The page as the command's TSV: a header line and one line per block."""
-        return document([self], "tsv", coords, timestamp)
+    def to_tsv(self, coords: str = "source", level: Optional[str] = None,
+               timestamp: Optional[str] = None) -> str:
+        """The page as the command's TSV: a header line and one line per block (or region)."""
+        return document([self], "tsv", coords, timestamp, level)
 
-    def to_page_xml(self, coords: str = "source", timestamp: Optional[str] = None) -> str:
+    def to_page_xml(self, coords: str = "source", level: Optional[str] = None,
+                    timestamp: Optional[str] = None) -> str:
         """The page as the command's PAGE XML (2019-07-15 schema)."""
-        return document([self], "page", coords, timestamp)
+        return document([self], "page", coords, timestamp, level)
 
-    def to_hocr(self, coords: str = "source", timestamp: Optional[str] = None) -> str:
+    def to_hocr(self, coords: str = "source", level: Optional[str] = None,
+                timestamp: Optional[str] = None) -> str:
         """The page as the command's hOCR document."""
-        return document([self], "hocr", coords, timestamp)
+        return document([self], "hocr", coords, timestamp, level)
 
-    def to_alto(self, coords: str = "source", timestamp: Optional[str] = None) -> str:
+    def to_alto(self, coords: str = "source", level: Optional[str] = None,
+                timestamp: Optional[str] = None) -> str:
         """The page as the command's ALTO document."""
-        return document([self], "alto", coords, timestamp)
+        return document([self], "alto", coords, timestamp, level)
 
 
 def _rebuild_page(state: dict) -> Page:
@@ -213,15 +218,28 @@ def utc_timestamp() -> str:
 
 
 def document(pages: Sequence[Page], format: str = "json", coords: str = "source",
-             timestamp: Optional[str] = None) -> str:
+             timestamp: Optional[str] = None, level: Optional[str] = None) -> str:
     """The pages as one document of ``format`` (json, tsv, page, hocr or alto), exactly as the
     command writes it for the same pages: one page gives what ``blockseg -o FILE`` writes, several
     what it writes to one file or standard output (JSON Lines for json).  ``coords`` is "source"
-    (pixels of the page) or "working"; ``timestamp`` (ISO 8601, UTC) defaults to utc_timestamp().
+    (pixels of the page) or "working"; ``level`` is the command's --level ("blocks" or "regions";
+    None: the format's default); ``timestamp`` (ISO 8601, UTC) defaults to utc_timestamp().
     PAGE XML holds one page.
+
+    A page segmented without its regions (segment() with level="blocks") is written at the blocks
+    level unless level says otherwise, so that its document holds its blocks; level="regions" is
+    refused for it.
     """
     pages = list(pages)
     if not pages:
         raise ValueError("a document needs at least one page")
-    return _core.render(format, [p._to_core() for p in pages], coords,
+    if level is not None and level not in ("blocks", "regions"):
+        raise ValueError(f"level is 'blocks' or 'regions', not {level!r}")
+    without_regions = [p for p in pages if p.blocks and not p.regions]
+    if without_regions and level == "regions":
+        raise ValueError(f"{without_regions[0]!r} was segmented without its regions: segment it with "
+                         "level='regions' (segment_file always fills them) or write level='blocks'")
+    if without_regions and level is None:
+        level = "blocks"
+    return _core.render(format, [p._to_core() for p in pages], coords, level or "",
                         utc_timestamp() if timestamp is None else timestamp, len(pages))

@@ -56,7 +56,7 @@ def _write_atomically(path: str, text: str) -> None:
 
 
 def _segment_chunk(paths: List[str], options: dict, output_dir: Optional[str], fmt: str, coords: str,
-                   timestamp: str) -> list:
+                   level: Optional[str], timestamp: str) -> list:
     """On a worker: each file of the chunk, its pages (or the paths of the documents written), or the
     exception that stopped it."""
     results = []
@@ -74,7 +74,7 @@ def _segment_chunk(paths: List[str], options: dict, output_dir: Optional[str], f
         written = []
         for page in pages:
             name = os.path.join(output_dir, _core.output_name(path, page.page, page.pages, fmt))
-            _write_atomically(name, document([page], fmt, coords, timestamp))
+            _write_atomically(name, document([page], fmt, coords, timestamp, level))
             written.append(name)
         results.append(written if failure is None else failure)
     return results
@@ -90,13 +90,14 @@ def _check_outputs(paths: List[str]) -> None:
 
 
 def segment_files(client, paths: Iterable, chunk: int = 25, *, output_dir=None, format: str = "json",
-                  coords: str = "source", errors: str = "raise", keep_buffers: bool = True, **options) -> list:
+                  coords: str = "source", level: Optional[str] = None, errors: str = "raise",
+                  keep_buffers: bool = True, **options) -> list:
     """Segment image files on the workers of ``client`` (a distributed.Client).
 
     ``options`` are those of blockseg.segment_file (dpi, roi, deskew, max_pixels).  Returns one
     entry per path, in order: the file's list of Page objects or, with ``output_dir``, the list of
     documents written there, named as the blockseg command names them with ``-o DIR/`` (one
-    document per page, of ``format`` in ``coords``).  A file that fails raises its BlocksegError (or
+    document per page, of ``format`` in ``coords`` at ``level``, the command's --level).  A file that fails raises its BlocksegError (or
     OSError) once every chunk is done; with ``errors="return"`` its entry is that exception instead.
     With output_dir the pages of a file that were done are written all the same.  ``keep_buffers``
     registers the KeepPageBuffers plugin on the cluster (keep_buffers=False leaves the workers'
@@ -109,6 +110,8 @@ def segment_files(client, paths: Iterable, chunk: int = 25, *, output_dir=None, 
         raise ValueError(f"errors is 'raise' or 'return', not {errors!r}")
     if format not in FORMATS:
         raise ValueError(f"unknown format {format!r} ({', '.join(FORMATS)})")
+    if level not in (None, "blocks", "regions"):
+        raise ValueError(f"level is 'blocks' or 'regions', not {level!r}")
     if coords not in ("source", "working"):
         raise ValueError(f"coords is 'source' or 'working', not {coords!r}")
     if output_dir is not None:
@@ -120,7 +123,7 @@ def segment_files(client, paths: Iterable, chunk: int = 25, *, output_dir=None, 
     timestamp = utc_timestamp()  # one time for the whole run, as the command's
     chunks = [paths[i:i + chunk] for i in range(0, len(paths), chunk)]
     futures = client.map(_segment_chunk, chunks, options=options, output_dir=output_dir, fmt=format,
-                         coords=coords, timestamp=timestamp, pure=False)
+                         coords=coords, level=level, timestamp=timestamp, pure=False)
     results = [entry for part in client.gather(futures) for entry in part]
     if errors == "raise":
         for entry in results:

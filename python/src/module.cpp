@@ -283,11 +283,17 @@ host::Format format_of(const std::string& name) {
     return *format;
 }
 
-// render: the pages (tuples of Page._to_core) as one document of a format, as the command writes it
-// for a run of expected_pages pages.
+// render: the pages (tuples of Page._to_core) as one document of a format at `level` ("" for the
+// format's own default, else "blocks" or "regions"), as the command writes it for a run of
+// expected_pages pages.
 std::string render(const std::string& format_name, const py::list& pages, const std::string& coords,
-                   const std::string& timestamp, int32_t expected_pages) {
+                   const std::string& level, const std::string& timestamp, int32_t expected_pages) {
     const host::Format format = format_of(format_name);
+    std::optional<host::Level> chosen;
+    if (!level.empty()) {
+        chosen = host::parse_level(level);
+        if (!chosen) throw py::value_error("level is 'blocks' or 'regions', not '" + level + "'");
+    }
     if (coords != "source" && coords != "working")
         throw py::value_error("coords is 'source' or 'working', not '" + coords + "'");
     std::vector<host::PageResult> results;
@@ -296,6 +302,7 @@ std::string render(const std::string& format_name, const py::list& pages, const 
         throw py::value_error("PAGE XML holds one page per document, not " + std::to_string(results.size()));
     host::DocumentSettings settings;
     settings.coords = coords == "working" ? host::Coords::working : host::Coords::source;
+    settings.level = chosen;
     settings.program = "blockseg";
     settings.version = BLOCKSEG_VERSION;
     settings.timestamp = timestamp;
@@ -372,8 +379,8 @@ PYBIND11_MODULE(_core, m) {
     m.def("segment_file", &segment_file, py::arg("path"), py::arg("dpi"), py::arg("roi"), py::arg("deskew"),
           py::arg("max_pixels"));
     m.def("binarise", &binarise, py::arg("image"), py::arg("dpi"));
-    m.def("render", &render, py::arg("format"), py::arg("pages"), py::arg("coords"), py::arg("timestamp"),
-          py::arg("expected_pages"));
+    m.def("render", &render, py::arg("format"), py::arg("pages"), py::arg("coords"), py::arg("level"),
+          py::arg("timestamp"), py::arg("expected_pages"));
     m.def("output_name", &output_name, py::arg("path"), py::arg("page"), py::arg("pages"), py::arg("format"));
     m.def("keep_page_buffers", &host::keep_page_buffers);
     m.def("time_library_call", &time_library_call, py::arg("rows"), py::arg("width"), py::arg("dpi"),

@@ -15,9 +15,11 @@ def test_one_page_documents_are_the_commands(tmp_path, command, fixed_time, coor
     writers = {"json": page.to_json, "tsv": page.to_tsv, "page": page.to_page_xml, "hocr": page.to_hocr,
                "alto": page.to_alto}
     for fmt, write in writers.items():
-        out = tmp_path / f"sample.{fmt}"
-        command(SAMPLE, "--deskew", "--format", fmt, "--coords", coords, "-o", out)
-        assert write(coords=coords) == out.read_text(), fmt
+        for level in (None, "blocks", "regions"):
+            out = tmp_path / f"sample.{fmt}"
+            command(SAMPLE, "--deskew", "--format", fmt, "--coords", coords, "-o", out,
+                    *(["--level", level] if level else []))
+            assert write(coords=coords, level=level) == out.read_text(), (fmt, level)
 
 
 def test_several_pages_are_one_document(tmp_path, command, fixed_time):
@@ -37,6 +39,13 @@ def test_in_memory_pages_render_like_the_file(fixed_time):
     page = blockseg.segment(ink, 300, level="regions")
     page.file, page.dpi_from = from_file.file, from_file.dpi_from
     assert page.to_page_xml() == from_file.to_page_xml()
+    # Without its regions a page is written at the blocks level: its blocks, not an empty page.
+    blocks_only = blockseg.segment(ink, 300)
+    blocks_only.file, blocks_only.dpi_from = from_file.file, from_file.dpi_from
+    for fmt in ("page", "hocr", "alto", "json"):
+        assert blockseg.document([blocks_only], fmt) == blockseg.document([from_file], fmt, level="blocks"), fmt
+    with pytest.raises(ValueError, match="without its regions"):
+        blocks_only.to_alto(level="regions")
     with pytest.raises(ValueError, match="one page"):
         blockseg.document([page, page], "page")
     with pytest.raises(ValueError, match="unknown format"):
