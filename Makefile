@@ -22,6 +22,8 @@ M32_BUILD   ?= build-m32
 BENCH_BUILD ?= build-bench
 JOBS        ?= $(shell nproc)
 CMAKE_ARGS  ?=
+# The project's own builds treat warnings as errors; a project that embeds blockseg does not.
+WERROR      := -DBLOCKSEG_WERROR=ON
 
 ARCH := $(shell dpkg --print-architecture 2>/dev/null)
 
@@ -78,7 +80,7 @@ deps:
 	fi
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(PYTHON_ARGS) $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(WERROR) $(PYTHON_ARGS) $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -96,7 +98,7 @@ test-normal: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBLOCKSEG_SANITIZE=ON $(CMAKE_ARGS)
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBLOCKSEG_SANITIZE=ON $(WERROR) $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
@@ -107,7 +109,7 @@ ifeq ($(MULTILIB),)
 	@echo "test-m32: skipped, g++-multilib is not available on $(ARCH)"
 else
 	cmake -S . -B $(M32_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 \
-	  -DBLOCKSEG_BUILD_TOOL=OFF -DBLOCKSEG_GTEST_FROM_SOURCE=ON $(CMAKE_ARGS)
+	  -DBLOCKSEG_BUILD_TOOL=OFF -DBLOCKSEG_GTEST_FROM_SOURCE=ON $(WERROR) $(CMAKE_ARGS)
 	cmake --build $(M32_BUILD) -j $(JOBS)
 	cd $(M32_BUILD) && ctest --output-on-failure -j $(JOBS)
 endif
@@ -122,7 +124,7 @@ bench: deps
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBLOCKSEG_BUILD_BENCH=ON \
-	  -DBLOCKSEG_BUILD_TESTS=OFF -DBLOCKSEG_BUILD_TOOL=ON $(CMAKE_ARGS)
+	  -DBLOCKSEG_BUILD_TESTS=OFF -DBLOCKSEG_BUILD_TOOL=ON $(WERROR) $(CMAKE_ARGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/blockseg_bench --report=bench/RESULTS.md \
 	  --command=$(BENCH_BUILD)/tools/blockseg/blockseg

@@ -1,5 +1,5 @@
 """Build of the Python package: setuptools metadata from pyproject.toml, the extension module
-blockseg._core from the project's CMake (the version comes from its project() line).
+blockseg._core from the project's CMake (the version comes from the public header, as CMake's does).
 
 BLOCKSEG_PREBUILT_CORE=PATH packages an extension module built already (the packaging test uses
 the one of the build tree); CMAKE_ARGS adds options to the CMake configuration and
@@ -20,11 +20,15 @@ ROOT = Path(__file__).resolve().parent
 
 
 def project_version() -> str:
-    text = (ROOT / "CMakeLists.txt").read_text()
-    match = re.search(r"project\(blockseg\s+VERSION\s+([0-9.]+)", text)
-    if not match:
-        raise RuntimeError("CMakeLists.txt: no project(blockseg VERSION ...) line")
-    return match.group(1)
+    header = "src/api/layout_api.h"
+    text = (ROOT / header).read_text()
+    parts = []
+    for part in ("MAJOR", "MINOR", "PATCH"):
+        match = re.search(rf"^#define BLOCKSEG_VERSION_{part} +([0-9]+)", text, re.MULTILINE)
+        if not match:
+            raise RuntimeError(f"{header}: no BLOCKSEG_VERSION_{part}")
+        parts.append(match.group(1))
+    return ".".join(parts)
 
 
 class CMakeExtension(Extension):

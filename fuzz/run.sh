@@ -36,7 +36,7 @@ timeout=30
 rss_limit=4096
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBLOCKSEG_BUILD_FUZZ=ON -DBLOCKSEG_BUILD_TESTS=OFF -DBLOCKSEG_BUILD_TOOL=ON >/dev/null
+  -DBLOCKSEG_BUILD_FUZZ=ON -DBLOCKSEG_BUILD_TESTS=OFF -DBLOCKSEG_BUILD_TOOL=ON -DBLOCKSEG_WERROR=ON >/dev/null
 targets=$(ls fuzz/corpus)
 # shellcheck disable=SC2086
 cmake --build "$build" -j "$jobs" --target $targets

@@ -122,6 +122,7 @@ namespace blockseg::python {
 
 std::vector<uint8_t> rows_read(int64_t height, int64_t work_height) {
     std::vector<uint8_t> read(size_t(height), 0);
+    if (read.empty()) return read;  // no rows: nothing to read (the walk below needs a first row)
     read[0] = 1;
     const int64_t steps = std::max(height, work_height);
     int64_t to_working = 0, to_source = 0, source = 0;
