@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# install_test.sh CMAKE BUILD_DIR CC HOST_FLAGS SOURCE_DIR WORK_DIR command|no-command
+# install_test.sh CMAKE BUILD_DIR CC HOST_FLAGS SOURCE_DIR WORK_DIR command|no-command [EMULATOR]
 #
 # Installs the build into a temporary prefix with `cmake --install`, checks what was installed (header
 # under blockseg/, library with its soname, no path of the source or build tree in the installed
@@ -7,9 +7,10 @@
 # builds examples/host.c against the installed files twice, with pkg-config and with find_package,
 # runs both and compares their blocks with host_expected.txt.  With `command`, the installed blockseg
 # command and its man page are checked too: the command must run from the prefix with the installed
-# library.  Logs and programs stay in WORK_DIR.
+# library.  In a cross build EMULATOR (a command line, such as qemu-aarch64 -L /usr/aarch64-linux-gnu)
+# runs the hosts.  Logs and programs stay in WORK_DIR.
 set -euo pipefail
-cmake=$1 build=$2 cc=$3 host_flags=$4 src=$5 work=$6 with_command=$7
+cmake=$1 build=$2 cc=$3 host_flags=$4 src=$5 work=$6 with_command=$7 emulator=${8:-}
 
 fail() { echo "install test: $*" >&2; exit 1; }
 
@@ -35,7 +36,8 @@ fi
 
 # check_host NAME PROGRAM: runs a built host and compares its output with the expected blocks.
 check_host() {
-  "$2" >"$work/$1.out" || fail "$1: the host failed"
+  # shellcheck disable=SC2086  # the emulator is a command line
+  $emulator "$2" >"$work/$1.out" || fail "$1: the host failed"
   diff -u "$expected" "$work/$1.out" || fail "$1: the host printed other blocks than expected"
 }
 
