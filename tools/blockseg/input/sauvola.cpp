@@ -162,7 +162,7 @@ PixPtr sauvola_ink(PIX* grey, int32_t half, float k) {
     }
 
     // Leptonica's normalisations: 1 / (float side * side) in double, kept as float for the mean.
-    const double norm = 1.0 / (static_cast<float>(side) * static_cast<float>(side));
+    const double norm = 1.0 / static_cast<double>(static_cast<float>(side) * static_cast<float>(side));
     const float norm_mean = static_cast<float>(norm);
     thread_local float gains_k = std::numeric_limits<float>::quiet_NaN();
     thread_local std::unique_ptr<Gains> gains;
