@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "output/concat.h"
+#include "pipeline/names.h"
 #include "pipeline/page_result.h"
 
 namespace blockseg::host {
