@@ -132,5 +132,23 @@ TEST_F(OutputSafety, SummaryNamesOnlyWhatFailed) {
     EXPECT_EQ(r.err.find("0 of"), std::string::npos) << r.err;
 }
 
+TEST_F(OutputSafety, ListsFormatsAndOutputFoldersAsUsersWriteThem) {
+    const std::string scan = dir_.file("scan.png");
+    write_file(dir_.file("list"), "# pages of the first chapter\n\n" + scan + "\n   \n  # " + scan + "\n");
+    const CommandResult listed = run_blockseg({"--files-from", dir_.file("list"), "-f", "TSV", "-q"});
+    EXPECT_EQ(listed.exit_code, 0) << listed.err;
+    EXPECT_EQ(listed.out, run_blockseg({"--files-from", dir_.file("list"), "-f", "tsv", "-q"}).out);
+    const std::string alone = run_blockseg({scan, "-f", "tsv"}).out;
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), std::count(alone.begin(), alone.end(), '\n'));
+
+    const CommandResult folder = run_blockseg({"--files-from", dir_.path()});
+    EXPECT_EQ(folder.exit_code, 2);
+    EXPECT_NE(folder.err.find("cannot read the list: is a directory"), std::string::npos) << folder.err;
+
+    const CommandResult nested = run_blockseg({scan, "-o", dir_.file("new/deeper/scan.json"), "-q"});
+    EXPECT_EQ(nested.exit_code, 0) << nested.err;
+    EXPECT_EQ(Json::parse(read_file(dir_.file("new/deeper/scan.json")))["file"], scan);
+}
+
 }  // namespace
 }  // namespace blockseg::clitest

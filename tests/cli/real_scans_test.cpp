@@ -176,5 +176,30 @@ TEST(RealScans, APngWiderThanItsDecoderIsNamedSo) {
     EXPECT_NE(r.err.find("the PNG decoder reads at most 1000000 pixels per side"), std::string::npos) << r.err;
 }
 
+TEST(RealScans, DocumentsAndImplausibleResolutionsAreNamed) {
+    ScratchDir dir;
+    write_file(dir.file("paper.pdf"), "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n1 0 obj\n");
+    write_file(dir.file("drawing.svg"), "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n");
+    PixPtr page = draw_article(2480, 3508, 300);
+    write_image(page.get(), dir.file("tagged72.png"), IFF_PNG, 72);
+    write_image(page.get(), dir.file("a4.png"), IFF_PNG, 300);
+    const struct {
+        const char* name;
+        int exit_code;
+        const char* message;
+    } cases[] = {
+        {"paper.pdf", 1, "paper.pdf: a PDF document, not a page image: render its pages first, e.g. 'pdftoppm -r 300"},
+        {"drawing.svg", 1, "drawing.svg: an SVG drawing, not a page image: render it first"},
+        {"tagged72.png", 0, "at 72 dpi the page of 2480 x 3508 pixels would be 34.4 x 48.7 inches"},
+        {"a4.png", 0, ""},
+    };
+    for (const auto& c : cases) {
+        const CommandResult r = run_blockseg({dir.file(c.name), "-f", "tsv"});
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.name << ": " << r.err;
+        if (c.message[0] == '\0') EXPECT_EQ(r.err, "") << c.name;
+        else EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+    }
+}
+
 }  // namespace
 }  // namespace blockseg::clitest

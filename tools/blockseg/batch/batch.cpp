@@ -17,6 +17,7 @@
 #include "output/output_file.h"
 #include "output/overlay.h"
 #include "pipeline/page_pipeline.h"
+#include "preprocess/resolution_check.h"
 #include "batch/parallel.h"
 
 #ifndef BLOCKSEG_VERSION
@@ -138,6 +139,11 @@ void run_page(Run& run, size_t seq) {
         warn_once(&input.warned_aspect, input.path,
                   concat("pixels are not square (", outcome.file_x_dpi, " x ", outcome.file_y_dpi,
                          " dpi); segmenting as if at ", outcome.file_x_dpi, " dpi in both directions"));
+    if (outcome.result.dpi_from == DpiFrom::file)
+        if (const std::string odd = implausible_resolution(outcome.result.width, outcome.result.height,
+                                                           outcome.result.dpi);
+            !odd.empty())
+            warn_once(&input.warned_dpi, input.path, odd);
 
     const bool written = write_outputs(run, task, input, &outcome);
     if (run.document) delivery.page(std::move(outcome.result));

@@ -93,6 +93,11 @@ bool read_file_list(const std::string& list, std::vector<std::string>* paths, st
     std::ifstream file;
     std::istream* in = &std::cin;
     if (list != "-") {
+        std::error_code ec;
+        if (fs::is_directory(list, ec)) {
+            *reason = "is a directory";
+            return false;
+        }
         file.open(list);
         if (!file) {
             *reason = std::strerror(errno);
@@ -103,7 +108,9 @@ bool read_file_list(const std::string& list, std::vector<std::string>* paths, st
     std::string line;
     while (std::getline(*in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) paths->push_back(line);
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;  // blank line or comment
+        paths->push_back(line);
     }
     if (in->bad()) {
         *reason = "read error";
@@ -120,8 +127,19 @@ bool choose_destinations(const Options& options, BatchPlan* plan) {
     const std::pair<Destination, std::string> targets[] = {{plan->destination, options.output},
                                                             {plan->overlay_destination, options.overlay}};
     for (const auto& [destination, path] : targets) {
-        if (destination != Destination::directory) continue;
         std::error_code ec;
+        if (destination == Destination::file) {
+            // -o DIR/FILE: the folders on the way are made as for -o DIR/.
+            const fs::path parent = fs::path(path).parent_path();
+            if (!parent.empty() && !fs::is_directory(parent, ec) && !fs::exists(parent, ec)) {
+                fs::create_directories(parent, ec);
+                if (ec) {
+                    report_error(parent.string(), 0, "cannot create the directory: " + ec.message());
+                    return false;
+                }
+            }
+        }
+        if (destination != Destination::directory) continue;
         fs::create_directories(path, ec);
         if (ec || !fs::is_directory(path, ec)) {
             report_error(path, 0, "cannot create the directory: " + (ec ? ec.message() : std::string("not a directory")));

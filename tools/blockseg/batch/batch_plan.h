@@ -59,13 +59,14 @@ struct BatchPlan {
 // list that cannot be read, standard input named twice).
 bool gather_inputs(const Options& options, std::vector<std::string>* paths);
 
-// read_file_list: one path per line of `list` ("-" for standard input); blank lines are skipped and a
-// trailing carriage return is dropped.  False with *reason when the list cannot be read.
+// read_file_list: one path per line of `list` ("-" for standard input); blank lines and comment
+// lines (first non-blank character '#') are skipped and a trailing carriage return is dropped.
+// False with *reason ("is a directory", "No such file or directory") when the list cannot be read.
 bool read_file_list(const std::string& list, std::vector<std::string>* paths, std::string* reason);
 
 // choose_destinations: an output (or overlay) path that is a directory or ends with '/' is a
-// directory, created when missing; any other path is one file.  False (reported) when a directory
-// cannot be created.
+// directory, created when missing; any other path is one file, whose missing parent directories are
+// created.  False (reported) when a directory cannot be created.
 bool choose_destinations(const Options& options, BatchPlan* plan);
 
 // survey_inputs: opens every input of plan->inputs on options.jobs threads and reports those that

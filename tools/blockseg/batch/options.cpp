@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <iostream>
 #include <limits>
@@ -36,6 +37,27 @@ std::optional<int32_t> parse_int(std::string_view text) {
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (ec != std::errc() || ptr != end) return std::nullopt;
     return value;
+}
+
+// parse_error_text: the parser's complaint in the command's own words, naming the option and
+// what it wants.
+std::string parse_error_text(const CLI::ParseError& e) {
+    const std::string what = e.what();
+    const size_t colon = what.find(": ");
+    const std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
+    if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr)
+        return (detail.rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") + detail;
+    if (dynamic_cast<const CLI::ConversionError*>(&e) != nullptr) {
+        // "Could not convert: --dpi = many"
+        const size_t equals = detail.find(" = ");
+        if (equals != std::string::npos)
+            return detail.substr(0, equals) + " wants a whole number, not '" + detail.substr(equals + 3) + "'";
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
+        const size_t end = what.find(':');
+        if (end != std::string::npos) return what.substr(0, end) + " needs a value";
+    }
+    return what;
 }
 
 int usage_error(const std::string& message) {
@@ -102,7 +124,7 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
         parsed.exit_code = kExitOk;
         return parsed;
     } catch (const CLI::ParseError& e) {
-        parsed.exit_code = usage_error(e.what());
+        parsed.exit_code = usage_error(parse_error_text(e));
         return parsed;
     }
     if (version) {
@@ -110,6 +132,7 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
         parsed.exit_code = kExitOk;
         return parsed;
     }
+    std::transform(format.begin(), format.end(), format.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     const std::optional<Format> f = parse_format(format);
     if (!f) {
         parsed.exit_code = usage_error("unknown format '" + format + "' (use json, tsv, page, hocr or alto)");

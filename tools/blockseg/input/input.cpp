@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "input/decoder_choice.h"
+#include "input/document_hint.h"
 #include "input/jpeg_reader.h"
 #include "input/png_reader.h"
 #include "input/tiff_pages.h"
@@ -97,8 +98,10 @@ bool survey_image(const uint8_t* data, size_t size, ImageSurvey* survey, std::st
     const ReaderBytes bytes(data, size);
     l_int32 format = IFF_UNKNOWN;
     if (findFileFormatBuffer(bytes.data(), &format) != 0 || !is_readable(format)) {
-        *reason = "not an image format that blockseg reads (PNG, TIFF, PNM, JPEG, BMP, GIF, WebP, "
-                  "JPEG 2000)";
+        *reason = document_hint(data, size);
+        if (reason->empty())
+            *reason = "not an image format that blockseg reads (PNG, TIFF, PNM, JPEG, BMP, GIF, WebP, "
+                      "JPEG 2000)";
         return false;
     }
     *survey = ImageSurvey{};
