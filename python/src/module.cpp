@@ -114,7 +114,8 @@ const char* const kGreyMessage =
     "the array holds more than one nonzero value, so it looks like grey levels, not an ink mask: "
     "threshold it with blockseg.binarise(image, dpi) or segment its file with blockseg.segment_file()";
 
-// pack_for_library: the grid packed, all rows or (rows_read) only those the library reads.
+// pack_for_library: the grid packed (only the rows flagged in `wanted` when it is not null) without
+// the interpreter's lock; ValueError for grey levels.
 void pack_for_library(const PixelGrid& grid, const std::vector<uint8_t>* wanted, PackedPage* packed) {
     bool ink_mask = false;
     {
@@ -134,19 +135,45 @@ py::array_t<uint8_t> pack(const py::array& image) {
     return out;
 }
 
+// rows_wanted: the rows to pack for `request` (no rows table yet): for blocks alone only those the
+// library reads, empty (all) when the regions, which look at the whole page, are asked for too.
+std::vector<uint8_t> rows_wanted(const RowsRequest& request) {
+    const host::WorkingGeometry work = host::working_geometry(request.width, request.height, request.dpi);
+    if (request.regions || work.height <= 0 || work.height >= request.height) return {};
+    return rows_read(request.height, work.height);
+}
+
+// pack_and_segment: packs the page with pack(wanted rows or null, PackedPage*) -> false for grey
+// levels, then segments it for `request`, all without the interpreter's lock.
+template <typename Pack>
+py::list pack_and_segment(RowsRequest request, Pack pack) {
+    PackedPage packed;
+    std::vector<host::PageResult> pages;
+    std::string reason;
+    bool ink_mask = false, ok = false;
+    {
+        py::gil_scoped_release release;
+        const std::vector<uint8_t> wanted = rows_wanted(request);
+        ink_mask = pack(wanted.empty() ? nullptr : &wanted, &packed);
+        if (ink_mask) {
+            request.rows = packed.bits.data();
+            request.row_stride = packed.bytes_per_row;
+            ok = segment_rows(request, &pages, &reason);
+        }
+    }
+    if (!ink_mask) throw py::value_error(kGreyMessage);
+    if (!ok) throw py::value_error(reason);
+    return results(pages);
+}
+
 // segment_grid: a 2-D ink array segmented once per rectangle of interest (once without any).
 py::list segment_grid(const py::array& image, int32_t dpi, const RoiList& rois, int64_t max_pixels, bool regions) {
     const PixelGrid grid = grid_of(image);
     check_dpi(dpi);
-    // Blocks alone need only the rows the library reads; the regions look at the whole page.
-    std::vector<uint8_t> wanted;
-    const host::WorkingGeometry work = host::working_geometry(grid.width, grid.height, dpi);
-    if (!regions && work.height > 0 && work.height < grid.height) wanted = rows_read(grid.height, work.height);
-    PackedPage packed;
-    pack_for_library(grid, wanted.empty() ? nullptr : &wanted, &packed);
-    RowsRequest request{packed.bits.data(), packed.bytes_per_row, packed.width, packed.height, dpi, rects(rois),
-                        max_pixels, regions};
-    return run_rows(request);
+    const RowsRequest request{nullptr, 0, grid.width, grid.height, dpi, rects(rois), max_pixels, regions};
+    return pack_and_segment(request, [&grid](const std::vector<uint8_t>* wanted, PackedPage* packed) {
+        return pack_grid(grid, wanted, packed);
+    });
 }
 
 // segment_packed: packed rows used in place (row y at data + y * stride); ValueError for rows too
@@ -204,16 +231,11 @@ py::list segment_paper_rows(uintptr_t table, int64_t width, int64_t height, int3
     check_dpi(dpi);
     if (table == 0) throw py::value_error("the image has no pixel rows");
     const auto* const* rows = reinterpret_cast<const uint8_t* const*>(table);
-    std::vector<uint8_t> wanted;
-    const host::WorkingGeometry work = host::working_geometry(width, height, dpi);
-    if (!regions && work.height > 0 && work.height < height) wanted = rows_read(height, work.height);
-    PackedPage packed;
-    {
-        py::gil_scoped_release release;
-        pack_paper_rows(rows, width, height, wanted.empty() ? nullptr : &wanted, &packed);
-    }
-    RowsRequest request{packed.bits.data(), packed.bytes_per_row, width, height, dpi, rects(rois), max_pixels, regions};
-    return run_rows(request);
+    const RowsRequest request{nullptr, 0, width, height, dpi, rects(rois), max_pixels, regions};
+    return pack_and_segment(request, [=](const std::vector<uint8_t>* wanted, PackedPage* packed) {
+        pack_paper_rows(rows, width, height, wanted, packed);
+        return true;
+    });
 }
 
 // segment_file: (pages, failures as (page, reason), file x dpi, file y dpi) of segment_file_pages().
