@@ -68,6 +68,7 @@ setup(
     version=project_version(),
     packages=["blockseg"],
     package_dir={"blockseg": "python/blockseg"},
+    package_data={"blockseg": ["py.typed"]},
     ext_modules=[CMakeExtension("blockseg._core")],
     cmdclass={"build_ext": CMakeBuild},
     # The CMake build folders of the source tree are called build*: setuptools keeps out of them.

@@ -101,14 +101,18 @@ def _is_pil_image(image) -> bool:
     return module.startswith("PIL.") and hasattr(image, "mode") and hasattr(image, "tobytes")
 
 
-def _pil_row_table(image) -> int:
-    """The address of the rows of a loaded PIL image of mode "1" when Pillow stores them as it always
-    has (one byte per pixel, a table of row pointers), else 0 (then its packed bytes are used, which
-    Pillow makes ten times slower)."""
+def _pil_row_table(image):
+    """(core, address) of the rows of a loaded PIL image of mode "1" when Pillow stores them as it
+    always has (one byte per pixel, a table of row pointers), else (None, 0): then the image's packed
+    bytes are used, which Pillow makes ten times slower.  The caller holds `core`, the image's own
+    pixel store, while the rows are read, so that closing the image meanwhile frees nothing."""
     image.load()
-    pointers = dict(getattr(image.im, "unsafe_ptrs", ()) or ())
+    core = image.im
+    pointers = dict(getattr(core, "unsafe_ptrs", ()) or ())
     rows, bytes_rows = pointers.get("image", 0), pointers.get("image8", 0)
-    return rows if rows and rows == bytes_rows and not pointers.get("image32") else 0
+    if rows and rows == bytes_rows and not pointers.get("image32"):
+        return core, rows
+    return None, 0
 
 
 def segment(image, dpi: int, roi: Optional[Sequence[int]] = None, *, rois: Optional[Sequence[Sequence[int]]] = None,
@@ -135,9 +139,10 @@ def segment(image, dpi: int, roi: Optional[Sequence[int]] = None, *, rois: Optio
                              "blockseg.binarise(numpy.asarray(image), dpi), or segment its file with "
                              "blockseg.segment_file()")
         width, height = image.size
-        table = _pil_row_table(image)
+        core, table = _pil_row_table(image)
         if table:
             results = _core.segment_paper_rows(table, width, height, dpi, rects, limit, regions)
+            del core  # held until the rows were read
         else:
             results = _core.segment_inverted(image.tobytes(), width, height, dpi, rects, limit, regions)
         return _pages(results, rois is not None)

@@ -18,7 +18,11 @@ import os
 import tempfile
 from typing import Iterable, List, Optional
 
-from distributed import WorkerPlugin
+try:
+    from distributed import WorkerPlugin
+except ImportError as e:  # pragma: no cover - depends on the installation
+    raise ImportError("blockseg.dask needs Dask's distributed package (pip install 'blockseg[dask]', "
+                      "or Debian's python3-distributed)") from e
 
 from . import _core
 from ._pages import FORMATS, document, utc_timestamp

@@ -23,6 +23,8 @@ SMOKE = """
 import json, sys
 import blockseg
 assert "site-packages" in blockseg.__file__, blockseg.__file__
+import importlib.resources
+assert importlib.resources.files("blockseg").joinpath("py.typed").is_file()
 [page] = blockseg.segment_file(sys.argv[1])
 print(json.dumps({"version": blockseg.__version__, "blocks": [list(b.source) for b in page.blocks]}))
 """

@@ -107,6 +107,6 @@ def test_pil_without_its_row_table(references, monkeypatch):
     ref = references[2]
     image = Image.fromarray(~ref.ink())
     direct = blockseg.segment(image, ref.dpi, level="regions")
-    monkeypatch.setattr(blockseg._segment, "_pil_row_table", lambda image: 0)
+    monkeypatch.setattr(blockseg._segment, "_pil_row_table", lambda image: (None, 0))
     assert blockseg.segment(image, ref.dpi, level="regions") == direct
     assert block_tuples(direct) == block_tuples(blockseg.segment_packed(ref.rows, ref.width, ref.dpi))
