@@ -110,3 +110,15 @@ def test_pil_without_its_row_table(references, monkeypatch):
     monkeypatch.setattr(blockseg._segment, "_pil_row_table", lambda image: (None, 0))
     assert blockseg.segment(image, ref.dpi, level="regions") == direct
     assert block_tuples(direct) == block_tuples(blockseg.segment_packed(ref.rows, ref.width, ref.dpi))
+
+
+@pytest.mark.parametrize("dpi", [72, 97, 150, 299, 300, 301, 450, 600, 1200])
+def test_rows_skipped_by_the_library_need_no_packing(references, dpi):
+    # segment() packs only the rows the library's resampling reads; the full packed page must give
+    # the same blocks at every resolution, reductions and enlargements alike.
+    ref = max(references, key=lambda r: len(r.blocks))
+    ink = ref.ink()[:, : ref.width - 3]  # an odd width
+    assert block_tuples(blockseg.segment(ink, dpi)) == \
+        block_tuples(blockseg.segment_packed(np.packbits(ink, axis=1), ink.shape[1], dpi))
+    image = Image.fromarray(~ink)
+    assert blockseg.segment(image, dpi) == blockseg.segment(ink, dpi)
