@@ -9,7 +9,9 @@
 //   --min-time=S     seconds per repetition (default 0.1)
 //   --max-threads=N  most threads of the throughput series (default: every core)
 //   --command=PATH   also time the blockseg command on a batch of copies of the sample page with
-//                    -j 1 and every thread count of the series (make bench passes its build's)
+//                    -j 1 and every thread count of the series (make bench passes its build's), and
+//                    at -j 1 on the sample page in every kind of input, direct decoders against
+//                    Leptonica's readers
 //   --quick          one short repetition each: a smoke run, not a measurement
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,9 @@
 #include "bench_pages.h"
 #include "bench_registry.h"
 #include "command_batch.h"
+#ifdef BLOCKSEG_BENCH_INPUT_KINDS
+#include "input_kinds.h"
+#endif
 #include "results_report.h"
 
 namespace {
@@ -30,6 +35,10 @@ namespace {
 // The command's batch: copies of the sample page, and rounds per -j value (the best one counts).
 constexpr int32_t kBatchPages = 150;
 constexpr int32_t kBatchRounds = 3;
+// The command on every kind of input: copies of the sample page per kind, and interleaved rounds (the
+// median counts).
+constexpr int32_t kKindPages = 20;
+constexpr int32_t kKindRounds = 5;
 
 constexpr const char* kUsage =
     "usage: blockseg_bench [--report=FILE] [--sample=FILE] [--repetitions=N] [--min-time=S]\n"
@@ -145,11 +154,21 @@ int main(int argc, char** argv) {
         if (!inputs.batch.problem.empty())
             std::fprintf(stderr, "blockseg_bench: %s\n", inputs.batch.problem.c_str());
     }
+    std::string kinds_section;
+#ifdef BLOCKSEG_BENCH_INPUT_KINDS
+    if (!command.empty()) {
+        std::fprintf(stderr, "blockseg_bench: timing %s on every kind of input ...\n", command.c_str());
+        const InputKinds kinds = time_input_kinds(command, sample_path(), kKindPages,
+                                                  settings.repetitions > 1 ? kKindRounds : 1);
+        if (!kinds.problem.empty()) std::fprintf(stderr, "blockseg_bench: %s\n", kinds.problem.c_str());
+        kinds_section = input_kinds_section(kinds);
+    }
+#endif
     inputs.repetitions = settings.repetitions;
     inputs.min_time = settings.min_time;
     inputs.tesseract_note = tesseract_problem();
     inputs.load_average = load_at_start;
-    const std::string report = build_report(collector, inputs);
+    const std::string report = build_report(collector, inputs) + kinds_section;
     std::cout << '\n' << report;
     if (!report_path.empty()) {
         std::ofstream out(report_path, std::ios::binary);

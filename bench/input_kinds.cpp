@@ -1,0 +1,319 @@
+// input_kinds.cpp - the command's throughput and phases on every kind of input, both decoder paths.
+#include "input_kinds.h"
+
+#include <leptonica/allheaders.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+#include "batch/allocator.h"
+#include "input/binarise.h"
+#include "input/decoder_choice.h"
+#include "input/input.h"
+#include "output/writer.h"
+#include "pipeline/page_pipeline.h"
+
+extern char** environ;
+
+namespace blockseg::bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kDpi = 300;
+constexpr l_uint8 kPaper = 235, kPrint = 25;  // grey levels of the grey page
+constexpr int32_t kShadeStep = 400;           // pixels per grey level of the paper's uneven shade
+constexpr l_uint32 kTint = 0xf0e0c000;        // the colour page's paper, RGBA
+constexpr int64_t kMaxPixels = int64_t{1} << 30;
+constexpr const char* kDecoderVariable = "BLOCKSEG_DECODERS=leptonica";
+
+struct KindFile {
+    std::string kind, what, path;
+};
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// grey_page: the ink as a scan on uneven paper: smoothed strokes, paper darkening toward the bottom
+// right.
+PIX* grey_page(PIX* ink) {
+    PIX* grey = pixConvert1To8(nullptr, ink, kPaper, kPrint);
+    PIX* smooth = pixBlockconv(grey, 1, 1);
+    pixDestroy(&grey);
+    if (smooth == nullptr) return nullptr;
+    const int32_t w = pixGetWidth(smooth), h = pixGetHeight(smooth), wpl = pixGetWpl(smooth);
+    l_uint32* data = pixGetData(smooth);
+    for (int32_t y = 0; y < h; ++y) {
+        l_uint32* line = data + size_t(y) * size_t(wpl);
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t v = GET_DATA_BYTE(line, x) - (x + y) / kShadeStep;
+            SET_DATA_BYTE(line, x, l_uint8(std::max(0, v)));
+        }
+    }
+    pixSetResolution(smooth, kDpi, kDpi);
+    return smooth;
+}
+
+// write_kinds: the sample page in every kind, in dir; empty when Leptonica cannot make them.
+std::vector<KindFile> write_kinds(const std::string& sample, const fs::path& dir) {
+    PIX* ink = pixRead(sample.c_str());
+    if (ink == nullptr || pixGetDepth(ink) != 1) {
+        pixDestroy(&ink);
+        return {};
+    }
+    pixSetResolution(ink, kDpi, kDpi);
+    PIX* grey = grey_page(ink);
+    PIX* tinted = grey ? pixColorizeGray(grey, kTint, 0) : nullptr;
+    PIX* colour = tinted ? pixConvertTo32(tinted) : nullptr;
+    if (colour) pixSetResolution(colour, kDpi, kDpi);
+    std::vector<KindFile> files = {
+        {"1-bit PNG", "the sample page as Leptonica writes it", (dir / "page-1bit.png").string()},
+        {"TIFF G4", "the same bits, CCITT G4", (dir / "page-g4.tif").string()},
+        {"grey PNG", "smoothed strokes on unevenly shaded paper, 8 bits", (dir / "page-grey.png").string()},
+        {"grey JPEG", "the grey page, quality 75", (dir / "page-grey.jpg").string()},
+        {"colour JPEG", "the grey page tinted, quality 75, chroma subsampled", (dir / "page-colour.jpg").string()},
+    };
+    const bool ok = colour != nullptr && pixWrite(files[0].path.c_str(), ink, IFF_PNG) == 0 &&
+                    pixWrite(files[1].path.c_str(), ink, IFF_TIFF_G4) == 0 &&
+                    pixWrite(files[2].path.c_str(), grey, IFF_PNG) == 0 &&
+                    pixWrite(files[3].path.c_str(), grey, IFF_JFIF_JPEG) == 0 &&
+                    pixWrite(files[4].path.c_str(), colour, IFF_JFIF_JPEG) == 0;
+    pixDestroy(&ink);
+    pixDestroy(&grey);
+    pixDestroy(&tinted);
+    pixDestroy(&colour);
+    return ok ? files : std::vector<KindFile>{};
+}
+
+// run_command: runs args without a shell, with BLOCKSEG_DECODERS=leptonica added to the environment
+// when `baseline`; true when it exited with 0.
+bool run_command(const std::vector<std::string>& args, bool baseline) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> env;
+    static std::string variable = kDecoderVariable;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::string(*e).rfind("BLOCKSEG_DECODERS=", 0) != 0) env.push_back(*e);
+    if (baseline) env.push_back(variable.data());
+    env.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), env.data()) != 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string read_all(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// same_outputs: whether two output directories hold the same files with the same bytes.
+bool same_outputs(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(a, ec)) {
+        ++files;
+        if (read_all(entry.path()) != read_all(b / entry.path().filename())) return false;
+    }
+    size_t other = 0;
+    for (const auto& entry : fs::directory_iterator(b, ec)) other += entry.is_regular_file() ? 1 : 0;
+    return files > 0 && files == other;
+}
+
+// phases: the phases of one page of `file`, with the direct decoders or without, medians of rounds.
+PhaseTimes phases(const std::string& file, bool direct, int32_t rounds) {
+    using namespace blockseg::host;
+    const std::string bytes = read_all(file);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    PageSource source;
+    source.data = data;
+    source.size = bytes.size();
+    source.file = file;
+    std::string reason;
+    if (!survey_image(data, bytes.size(), &source.survey, &reason)) return {};
+    keep_page_buffers();  // as the command does before its first page
+    use_direct_decoders(direct);
+    std::vector<double> decode, binarise, total, write;
+    for (int32_t r = -1; r < rounds; ++r) {  // run -1 warms the buffers and is not counted
+        auto start = Clock::now();
+        LoadedPage loaded;
+        if (!load_page(data, bytes.size(), source.survey.format, 0, kMaxPixels, &loaded, &reason)) break;
+        const double decoded = ms_since(start);
+        start = Clock::now();
+        PixPtr page = loaded.normalised ? std::move(loaded.pix) : normalise_page(loaded.pix.get());
+        PixPtr ink = page && pixGetDepth(page.get()) == 8 ? binarise_grey(page.get(), kDpi) : nullptr;
+        const double binarised = ms_since(start);
+        PipelineOptions options;
+        options.max_pixels = kMaxPixels;
+        PageOutcome outcome;
+        start = Clock::now();
+        if (!process_page(source, options, &outcome, &reason)) break;
+        const double processed = ms_since(start);
+        DocumentSettings settings;
+        settings.version = "bench";
+        settings.timestamp = "2024-01-31T12:00:00Z";
+        start = Clock::now();
+        const auto writer = make_writer(Format::json, settings);
+        std::string text = writer->add_page(outcome.result);
+        text += writer->finish();
+        if (r < 0) continue;
+        decode.push_back(decoded);
+        binarise.push_back(binarised);
+        total.push_back(processed);
+        write.push_back(ms_since(start));
+    }
+    use_direct_decoders(true);
+    PhaseTimes t;
+    t.decode = median(decode);
+    t.binarise = median(binarise);
+    t.rest = std::max(0.0, median(total) - t.decode - t.binarise);
+    t.write = median(write);
+    return t;
+}
+
+std::string fixed(double v, int digits) {
+    std::ostringstream s;
+    s.setf(std::ios::fixed);
+    s.precision(digits);
+    s << v;
+    return s.str();
+}
+
+}  // namespace
+
+InputKinds time_input_kinds(const std::string& command, const std::string& sample, int32_t pages, int32_t rounds) {
+    InputKinds out;
+    out.command = command;
+    out.pages = pages;
+    out.rounds = rounds;
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "blockseg-kinds-XXXXXX").string();
+    if (ec || mkdtemp(pattern.data()) == nullptr) {
+        out.problem = "no temporary directory";
+        return out;
+    }
+    const fs::path dir(pattern);
+    const std::vector<KindFile> files = write_kinds(sample, dir);
+    if (files.empty()) {
+        out.problem = "Leptonica could not write the sample page " + sample + " in every kind";
+        fs::remove_all(dir, ec);
+        return out;
+    }
+    // A batch of copies of each kind, and its list.
+    std::vector<fs::path> lists;
+    for (size_t k = 0; k < files.size() && !ec; ++k) {
+        const fs::path in = dir / ("in-" + std::to_string(k));
+        fs::create_directory(in, ec);
+        const fs::path list = dir / ("list-" + std::to_string(k) + ".txt");
+        std::ofstream names(list);
+        const std::string extension = fs::path(files[k].path).extension().string();
+        for (int32_t i = 0; i < pages && !ec; ++i) {
+            const fs::path copy = in / ("page-" + std::to_string(1000 + i) + extension);
+            fs::copy_file(files[k].path, copy, ec);
+            names << copy.string() << '\n';
+        }
+        lists.push_back(list);
+    }
+    if (ec) {
+        out.problem = "cannot copy the pages into " + dir.string();
+        fs::remove_all(dir, ec);
+        return out;
+    }
+    std::vector<std::vector<double>> direct(files.size()), baseline(files.size());
+    std::vector<bool> same(files.size(), false);
+    for (int32_t r = 0; r < rounds && out.problem.empty(); ++r) {
+        for (size_t k = 0; k < files.size() && out.problem.empty(); ++k) {
+            for (int32_t m = 0; m < 2; ++m) {
+                const bool base = (m + r) % 2 == 1;  // which way goes first alternates
+                const fs::path result = dir / (base ? "out-baseline" : "out-direct");
+                fs::remove_all(result, ec);
+                fs::create_directory(result, ec);
+                const auto start = Clock::now();
+                if (!run_command({command, "-q", "-j", "1", "-o", result.string() + "/", "--files-from",
+                                  lists[k].string()},
+                                 base)) {
+                    out.problem = command + " failed on the " + files[k].kind + " batch";
+                    break;
+                }
+                const double seconds = ms_since(start) / 1e3;
+                (base ? baseline : direct)[k].push_back(pages / seconds);
+            }
+            if (r == 0 && out.problem.empty()) same[k] = same_outputs(dir / "out-direct", dir / "out-baseline");
+        }
+    }
+    if (out.problem.empty()) {
+        for (size_t k = 0; k < files.size(); ++k) {
+            KindResult result;
+            result.kind = files[k].kind;
+            result.what = files[k].what;
+            result.direct = median(direct[k]);
+            result.baseline = median(baseline[k]);
+            result.same_output = same[k];
+            result.direct_phases = phases(files[k].path, true, 2 * rounds + 1);
+            result.baseline_phases = phases(files[k].path, false, 2 * rounds + 1);
+            out.kinds.push_back(result);
+        }
+    }
+    fs::remove_all(dir, ec);
+    return out;
+}
+
+std::string input_kinds_section(const InputKinds& in) {
+    std::ostringstream md;
+    md << "\n## The command on every kind of input\n\n";
+    if (!in.problem.empty()) {
+        md << "The command could not be timed on every kind of input: " << in.problem << ".\n";
+        return md.str();
+    }
+    if (in.kinds.empty()) return {};
+    md << "`blockseg -q -j 1 -o DIR/ --files-from LIST` on " << in.pages
+       << " copies of the sample page in each kind, through the direct decoders and through Leptonica's "
+          "readers (today's path before them, `BLOCKSEG_DECODERS=leptonica`); pages per second, median of "
+       << in.rounds
+       << " rounds, the two ways and the kinds interleaved in each round. Same output: the JSON files of "
+          "both ways are byte for byte the same.\n\n"
+       << "| input | made as | direct pages/s | Leptonica pages/s | ratio | same output |\n"
+       << "|---|---|---|---|---|---|\n";
+    for (const KindResult& k : in.kinds)
+        md << "| " << k.kind << " | " << k.what << " | " << fixed(k.direct, 1) << " | " << fixed(k.baseline, 1)
+           << " | " << (k.baseline > 0 ? fixed(k.direct / k.baseline, 2) + " ×" : "-") << " | "
+           << (k.same_output ? "yes" : "no") << " |\n";
+    md << "\nPhases of one page of each kind in the command's own code (milliseconds, medians of "
+       << 2 * in.rounds + 1
+       << " runs in process): decoding the file; normalising and, for grey and colour pages, binarising; "
+          "the rest of the page's processing (the library's call, mapping, regions); writing its JSON.\n\n"
+       << "| input | way | decode | binarise | library, mapping, regions | JSON | total |\n"
+       << "|---|---|---|---|---|---|---|\n";
+    for (const KindResult& k : in.kinds)
+        for (const bool direct : {true, false}) {
+            const PhaseTimes& t = direct ? k.direct_phases : k.baseline_phases;
+            md << "| " << k.kind << " | " << (direct ? "direct" : "Leptonica") << " | " << fixed(t.decode, 2)
+               << " | " << fixed(t.binarise, 2) << " | " << fixed(t.rest, 2) << " | " << fixed(t.write, 2)
+               << " | " << fixed(t.decode + t.binarise + t.rest + t.write, 2) << " |\n";
+        }
+    return md.str();
+}
+
+}  // namespace blockseg::bench
