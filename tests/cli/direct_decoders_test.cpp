@@ -3,6 +3,7 @@
 // exactly the bits that Leptonica's reader and the command's normalisation give, and every kind or
 // damage they do not take must be handed back untouched.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include "input/jpeg_reader.h"
 #include "input/png_reader.h"
 #include "input/sauvola.h"
+#include "input/tiff_direct.h"
+#include "input/tiff_pages.h"
 #include "input/pix_ptr.h"
 #include "cli_harness.h"
 #include "png_encoder.h"
@@ -217,6 +220,116 @@ TEST(DirectJpeg, DamagedFilesAreHandedToLeptonica) {
     }
 }
 
+void expect_same_bits(PIX* got, PIX* expected) {
+    ASSERT_TRUE(got);
+    ASSERT_TRUE(expected);
+    ASSERT_EQ(pixGetWidth(got), pixGetWidth(expected));
+    ASSERT_EQ(pixGetHeight(got), pixGetHeight(expected));
+    ASSERT_EQ(pixGetDepth(got), 1);
+    const size_t bytes = size_t(pixGetWpl(got)) * pixGetHeight(got) * 4;
+    EXPECT_EQ(std::memcmp(pixGetData(got), pixGetData(expected), bytes), 0);
+}
+
+// leptonica_tiff: pix as a TIFF of the given compression (IFF_TIFF_*) written by Leptonica at 300 dpi.
+std::string leptonica_tiff(PIX* pix, int32_t compression) {
+    pixSetResolution(pix, kDpi300, kDpi300);
+    l_uint8* data = nullptr;
+    size_t size = 0;
+    if (pixWriteMemTiff(&data, &size, pix, compression) != 0) return {};
+    std::string file(reinterpret_cast<const char*>(data), size);
+    lept_free(data);
+    return file;
+}
+
+// libtiff_file: ink written with libtiff as black-is-zero or white-is-zero, rows_per_strip rows a
+// strip, resolution in centimetres, compressed with `compression` (COMPRESSION_*).
+std::string libtiff_file(PIX* ink, bool black_is_zero, uint32_t rows_per_strip, uint16_t compression,
+                         const std::string& path) {
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (tif == nullptr) return {};
+    const auto w = uint32_t(pixGetWidth(ink)), h = uint32_t(pixGetHeight(ink));
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, black_is_zero ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows_per_strip);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_CENTIMETER));
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 118.11);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 59.0);
+    const std::vector<uint8_t> rows = row_bytes(ink, black_is_zero);
+    const size_t n = (size_t(w) + 7) / 8;
+    for (uint32_t y = 0; y < h; ++y) TIFFWriteScanline(tif, const_cast<uint8_t*>(rows.data() + y * n), y, 0);
+    TIFFClose(tif);
+    return read_file(path);
+}
+
+// tiff_directories: where the page directories of a TIFF start, as the survey finds them.
+std::vector<uint64_t> tiff_directories(const uint8_t* data, size_t size) {
+    host::TiffChain chain;
+    return host::tiff_pages(data, size, &chain) ? chain.offsets : std::vector<uint64_t>{};
+}
+
+bool read_tiff_page0(const uint8_t* data, size_t size, DirectPage* page) {
+    const std::vector<uint64_t> directories = tiff_directories(data, size);
+    return !directories.empty() && host::read_tiff_direct(data, size, directories[0], page);
+}
+
+TEST(DirectTiff, EveryTestPageInEveryCompressionGivesLeptonicasBits) {
+    ScratchDir dir;
+    for (const TestPage& page : test_pages()) {
+        ASSERT_TRUE(page.ink) << page.name;
+        SCOPED_TRACE(page.name);
+        PIX* ink = page.ink.get();
+        for (const auto& [name, compression] : {std::pair{"G4", IFF_TIFF_G4}, std::pair{"G3", IFF_TIFF_G3},
+                                               std::pair{"none", IFF_TIFF}, std::pair{"PackBits", IFF_TIFF_PACKBITS},
+                                               std::pair{"LZW", IFF_TIFF_LZW}, std::pair{"ZIP", IFF_TIFF_ZIP}})
+            expect_same_page(leptonica_tiff(ink, compression), std::string("Leptonica, ") + name, read_tiff_page0);
+        expect_same_page(libtiff_file(ink, true, 7, COMPRESSION_NONE, dir.file("black.tif")),
+                         "black is zero, 7 rows a strip", read_tiff_page0);
+        expect_same_page(libtiff_file(ink, false, 64, COMPRESSION_CCITTFAX4, dir.file("white.tif")),
+                         "white is zero, G4 in strips of 64 rows", read_tiff_page0);
+    }
+}
+
+TEST(DirectTiff, EveryPageOfAMultiPageFileAndDamagedFiles) {
+    const std::vector<TestPage> pages = test_pages();
+    PIXA* pixa = pixaCreate(3);
+    for (size_t i = 0; i < 3; ++i) pixaAddPix(pixa, pages[i].ink.get(), L_COPY);
+    l_uint8* data = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(pixaWriteMemMultipageTiff(&data, &size, pixa), 0);
+    pixaDestroy(&pixa);
+    const std::string file(reinterpret_cast<const char*>(data), size);
+    lept_free(data);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    const std::vector<uint64_t> directories = tiff_directories(bytes, file.size());
+    ASSERT_EQ(directories.size(), 3u);
+    for (int32_t index = 0; index < 3; ++index) {
+        SCOPED_TRACE("page " + std::to_string(index));
+        DirectPage direct;
+        ASSERT_TRUE(host::read_tiff_direct(bytes, file.size(), directories[size_t(index)], &direct));
+        const PixPtr read(pixReadMemTiff(reinterpret_cast<const l_uint8*>(file.data()), file.size(), index));
+        const PixPtr expected = host::normalise_page(read.get());
+        expect_same_bits(direct.pix.get(), expected.get());
+    }
+    DirectPage none;
+    EXPECT_FALSE(host::read_tiff_direct(bytes, file.size(), directories[2] + 1, &none));  // no directory there
+    // Cut short anywhere: handed on, or, when libtiff still reads the first page, Leptonica's page.
+    const std::string one = leptonica_tiff(pages[0].ink.get(), IFF_TIFF_G4);
+    for (size_t n = 0; n < one.size(); n += 97) {
+        const std::vector<uint8_t> cut(one.begin(), one.begin() + std::ptrdiff_t(n));
+        DirectPage page;
+        if (read_tiff_page0(cut.data(), cut.size(), &page)) {
+            const PixPtr read(pixReadMemTiff(cut.data(), cut.size(), 0));
+            ASSERT_TRUE(read) << "first " << n << " bytes";
+            const PixPtr expected = host::normalise_page(read.get());
+            expect_same_bits(page.pix.get(), expected.get());
+        }
+    }
+}
+
 // A small page with something in every row, and odd width, so that pad bits and filters show.
 PngSpec small_spec() {
     PngSpec s;
@@ -287,15 +400,6 @@ PixPtr binarised(PIX* grey, int32_t dpi, bool direct) {
     return ink;
 }
 
-void expect_same_bits(PIX* got, PIX* expected) {
-    ASSERT_TRUE(got);
-    ASSERT_TRUE(expected);
-    ASSERT_EQ(pixGetWidth(got), pixGetWidth(expected));
-    ASSERT_EQ(pixGetHeight(got), pixGetHeight(expected));
-    ASSERT_EQ(pixGetDepth(got), 1);
-    const size_t bytes = size_t(pixGetWpl(got)) * pixGetHeight(got) * 4;
-    EXPECT_EQ(std::memcmp(pixGetData(got), pixGetData(expected), bytes), 0);
-}
 
 TEST(DirectSauvola, EveryTestPageAtEverySizeGivesLeptonicasBits) {
     for (const TestPage& page : test_pages()) {

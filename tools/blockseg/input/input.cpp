@@ -8,6 +8,7 @@
 #include "input/document_hint.h"
 #include "input/jpeg_reader.h"
 #include "input/png_reader.h"
+#include "input/tiff_direct.h"
 #include "input/tiff_pages.h"
 
 namespace blockseg::host {
@@ -74,11 +75,14 @@ std::string detail(const char* what) {
 }
 
 // read_direct: page of the image through a direct decoder, when one takes it and gives the size of
-// the header (w x h); false leaves the page to Leptonica.
-bool read_direct(const uint8_t* data, size_t size, int32_t format, int32_t w, int32_t h, LoadedPage* page) {
+// the header (w x h); a TIFF page is read at the offset of its directory, when the survey found it;
+// false leaves the page to Leptonica.
+bool read_direct(const uint8_t* data, size_t size, int32_t format, const uint64_t* tiff_directory, int32_t w,
+                 int32_t h, LoadedPage* page) {
     DirectPage direct;
     const bool read = (format == IFF_PNG && read_png_direct(data, size, &direct)) ||
-                      (format == IFF_JFIF_JPEG && read_jpeg_direct(data, size, &direct));
+                      (format == IFF_JFIF_JPEG && read_jpeg_direct(data, size, &direct)) ||
+                      (tiff_directory != nullptr && read_tiff_direct(data, size, *tiff_directory, &direct));
     if (!read || pixGetWidth(direct.pix.get()) != w || pixGetHeight(direct.pix.get()) != h) return false;
     page->pix = std::move(direct.pix);
     page->x_dpi = direct.x_dpi;
@@ -165,7 +169,8 @@ bool load_page(const uint8_t* input, size_t input_size, const ImageSurvey& surve
         *reason = text.str();
         return false;
     }
-    if (direct_decoders() && read_direct(data, size, format, w, h, page)) return true;
+    const uint64_t* tiff_directory = at_offset ? &(*survey.page_offsets)[size_t(index)] : nullptr;
+    if (direct_decoders() && read_direct(data, size, format, tiff_directory, w, h, page)) return true;
     if (format == IFF_PNG && (w > kPngMaxSide || h > kPngMaxSide)) {
         std::ostringstream text;
         text << "PNG of " << w << " x " << h << " pixels: the PNG decoder reads at most " << kPngMaxSide

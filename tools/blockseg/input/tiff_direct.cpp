@@ -1,0 +1,114 @@
+// tiff_direct.cpp - 1-bit TIFF strips into the page bitmap, with Leptonica's photometry and resolution.
+#include "input/tiff_direct.h"
+
+#include <cmath>
+#include <memory>
+
+#include "input/pix_rows.h"
+#include "input/tiff_memory.h"
+
+namespace blockseg::host {
+
+namespace {
+
+// Leptonica refuses wider or taller TIFF pages (pixels); so does this reader, so that they keep
+// failing as they did.
+constexpr uint32_t kMaxSide = 1u << 20;
+// Leptonica's bound on a resolution, pixels per unit, against overflow.
+constexpr float kMaxResolution = float(1L << 29);
+constexpr double kCentimetresPerInch = 2.54;
+
+struct TiffClose {
+    void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+
+// resolution: Leptonica's reading of the resolution tags (the missing one of the two copies the
+// other; centimetres converted to inches, rounded; inches truncated); 0 x 0 when neither is there or
+// they are out of range.
+void resolution(TIFF* tif, int32_t* x_dpi, int32_t* y_dpi) {
+    *x_dpi = *y_dpi = 0;
+    uint16_t unit = RESUNIT_INCH;
+    float x = 0, y = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    const bool have_x = TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) != 0;
+    const bool have_y = TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) != 0;
+    if (!have_x && !have_y) return;
+    if (!have_x) x = y;
+    if (!have_y) y = x;
+    if (std::isnan(x) || std::isnan(y) || x < 0 || x > kMaxResolution || y < 0 || y > kMaxResolution) return;
+    if (unit == RESUNIT_CENTIMETER) {
+        *x_dpi = static_cast<int32_t>(kCentimetresPerInch * static_cast<double>(x) + 0.5);
+        *y_dpi = static_cast<int32_t>(kCentimetresPerInch * static_cast<double>(y) + 0.5);
+    } else {
+        *x_dpi = static_cast<int32_t>(x);
+        *y_dpi = static_cast<int32_t>(y);
+    }
+}
+
+// ink_is_zero: whether a stored 0 is black (to be inverted), from the photometric tag or, without
+// one, Leptonica's guess from the compression; false with *known = false for anything but white-is-
+// zero and black-is-zero.
+bool ink_is_zero(TIFF* tif, uint16_t compression, bool* known) {
+    uint16_t photometric = 0;
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) {
+        const bool fax = compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4 ||
+                         compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW;
+        photometric = fax ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
+    }
+    *known = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
+    return photometric == PHOTOMETRIC_MINISBLACK;
+}
+
+}  // namespace
+
+bool read_tiff_direct(const uint8_t* data, size_t size, uint64_t directory, DirectPage* page) {
+    TiffMemory memory{data, toff_t(size), 0};
+    const std::unique_ptr<TIFF, TiffClose> tif(open_tiff_memory(&memory));
+    if (!tif) return false;
+    TIFF* t = tif.get();
+    if (directory != uint64_t(TIFFCurrentDirOffset(t)) && !TIFFSetSubDirectory(t, toff_t(directory))) return false;
+    uint16_t format = 0, compression = 0, bits = 0, samples = 0, orientation = ORIENTATION_TOPLEFT;
+    uint16_t* red = nullptr;
+    uint16_t* green = nullptr;
+    uint16_t* blue = nullptr;
+    uint32_t w = 0, h = 0;
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    if (format != SAMPLEFORMAT_UINT || TIFFIsTiled(t) || compression == COMPRESSION_OJPEG || bits != 1 || samples != 1)
+        return false;
+    if (TIFFGetField(t, TIFFTAG_COLORMAP, &red, &green, &blue)) return false;
+    if (TIFFGetField(t, TIFFTAG_ORIENTATION, &orientation) && orientation != ORIENTATION_TOPLEFT) return false;
+    if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h)) return false;
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) return false;
+    bool known = false;
+    const bool invert = ink_is_zero(t, compression, &known);
+    if (!known) return false;
+    const size_t row_bytes = (size_t{w} + 7) / 8;
+    if (TIFFScanlineSize(t) != tmsize_t(row_bytes)) return false;
+    uint32_t rows_per_strip = 0;
+    TIFFGetFieldDefaulted(t, TIFFTAG_ROWSPERSTRIP, &rows_per_strip);
+    rows_per_strip = std::min(std::max(rows_per_strip, 1u), h);
+    if (TIFFNumberOfStrips(t) != (h + rows_per_strip - 1) / rows_per_strip) return false;
+
+    PixPtr pix(pixCreateNoInit(int32_t(w), int32_t(h), 1));
+    std::unique_ptr<uint8_t[]> strip(new (std::nothrow) uint8_t[row_bytes * rows_per_strip]);
+    if (!pix || !strip) return false;
+    for (uint32_t first = 0, s = 0; first < h; first += rows_per_strip, ++s) {
+        const uint32_t rows = std::min(rows_per_strip, h - first);
+        const tmsize_t want = tmsize_t(row_bytes * rows);
+        if (TIFFReadEncodedStrip(t, s, strip.get(), want) != want) return false;
+        for (uint32_t r = 0; r < rows; ++r)
+            store_pix_row(strip.get() + r * row_bytes, row_bytes, w, invert, pix.get(), int32_t(first + r));
+    }
+    int32_t x_dpi = 0, y_dpi = 0;
+    resolution(t, &x_dpi, &y_dpi);
+    pixSetResolution(pix.get(), x_dpi, y_dpi);
+    page->pix = std::move(pix);
+    page->x_dpi = x_dpi;
+    page->y_dpi = y_dpi;
+    return true;
+}
+
+}  // namespace blockseg::host
