@@ -79,6 +79,10 @@ private:
     PageResult page_;
 };
 
+Rect union_rect(const Rect& a, const Rect& b) {
+    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
 // members: the blocks of each region, in region order.
 std::vector<std::vector<int32_t>> members(const PageResult& page) {
     std::vector<std::vector<int32_t>> out;
@@ -86,10 +90,11 @@ std::vector<std::vector<int32_t>> members(const PageResult& page) {
     return out;
 }
 
-// expect_sound: every block in exactly one region, regions numbered 1..n, inside the page and
-// covering their blocks.
+// expect_sound: every block in a region, regions numbered 1..n and inside the page; a block in one
+// region lies inside it, a block in several (divided at a gutter) is text and its regions do not
+// overlap.
 void expect_sound(const PageResult& page) {
-    std::map<int32_t, int32_t> seen;
+    std::map<int32_t, std::vector<const PageRegion*>> seen;
     for (size_t i = 0; i < page.regions.size(); ++i) {
         const PageRegion& r = page.regions[i];
         EXPECT_EQ(r.order, int32_t(i) + 1);
@@ -104,16 +109,30 @@ void expect_sound(const PageResult& page) {
         EXPECT_LT(r.working.right, page.working.width);
         EXPECT_LT(r.working.bottom, page.working.height);
         for (int32_t b : r.blocks) {
-            ++seen[b];
+            seen[b].push_back(&r);
             ASSERT_GE(b, 1);
             ASSERT_LE(b, int32_t(page.blocks.size()));
-            const Rect& s = page.blocks[size_t(b - 1)].source;
-            EXPECT_TRUE(s.left >= r.source.left && s.right <= r.source.right && s.top >= r.source.top &&
-                        s.bottom <= r.source.bottom);
         }
     }
     EXPECT_EQ(seen.size(), page.blocks.size());
-    for (const auto& [block, count] : seen) EXPECT_EQ(count, 1) << "block " << block;
+    for (const auto& [block, regions] : seen) {
+        const Rect& s = page.blocks[size_t(block - 1)].source;
+        if (regions.size() == 1) {
+            const Rect& r = regions[0]->source;
+            EXPECT_TRUE(s.left >= r.left && s.right <= r.right && s.top >= r.top && s.bottom <= r.bottom)
+                << "block " << block;
+            continue;
+        }
+        for (size_t i = 0; i < regions.size(); ++i) {
+            EXPECT_EQ(regions[i]->kind, RegionKind::kText) << "block " << block;
+            for (size_t j = i + 1; j < regions.size(); ++j) {
+                const Rect& a = regions[i]->source;
+                const Rect& b = regions[j]->source;
+                EXPECT_TRUE(a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top)
+                    << "block " << block;
+            }
+        }
+    }
 }
 
 TEST(Regions, PagesWithoutOrWithOneBlock) {
@@ -163,6 +182,41 @@ TEST(Regions, PiecesOfOneParagraphJoinAndColumnsStayApart) {
     EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1, 2, 3, 4}, {5, 6}}));
     expect_sound(page);
     EXPECT_EQ(page.regions[0].source.right, left_col.right);
+}
+
+TEST(Regions, ABlockOverTwoColumnsIsDividedAtTheGutter) {
+    // One block over both columns (their lines happen to line up), then a block per column below:
+    // the first block's pieces join the columns below them, and the left column is read first.
+    DrawnPage drawn;
+    const Rect left_top = drawn.text(300, 1150, 400, 5);
+    const Rect right_top = drawn.text(1240, 2090, 400, 5);
+    const Rect left_low = drawn.text(300, 1150, 400 + 5 * kPitch, 6);
+    const Rect right_low = drawn.text(1240, 2090, 400 + 5 * kPitch, 6);
+    drawn.block(union_rect(left_top, right_top));
+    drawn.block(left_low);
+    drawn.block(right_low);
+    const PageResult& page = drawn.build();
+    EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1, 2}, {1, 3}}));
+    expect_sound(page);
+    ASSERT_EQ(page.regions.size(), 2u);
+    EXPECT_EQ(page.regions[0].source.right, left_low.right);
+    EXPECT_EQ(page.regions[1].source.left, right_low.left);
+}
+
+TEST(Regions, ColumnsAreReadToTheirFootWhenTheirGapsLineUp) {
+    // Two columns, each of two paragraphs after a blank line at the same height, under a title;
+    // the library read across (left, right, left, right).
+    DrawnPage drawn;
+    const Rect title = drawn.text(600, 1800, 250, 1);
+    const Rect left_top = drawn.text(300, 1150, 400, 5);
+    const Rect right_top = drawn.text(1240, 2090, 400, 5);
+    const Rect left_low = drawn.text(300, 1150, 400 + 6 * kPitch, 6);
+    const Rect right_low = drawn.text(1240, 2090, 400 + 6 * kPitch, 6);
+    const Rect footer = drawn.text(1100, 1300, 2800, 1);
+    for (const Rect& r : {title, left_top, right_top, left_low, right_low, footer}) drawn.block(r);
+    const PageResult& page = drawn.build();
+    EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1}, {2}, {4}, {3}, {5}, {6}}));
+    expect_sound(page);
 }
 
 TEST(Regions, HeadingsRulesAndBlankLinesSeparateRegions) {

@@ -62,7 +62,8 @@ struct PageResult {
     std::optional<Rect> roi;            // rectangle of interest, source pixels, when given
     std::optional<DeskewInfo> deskew;   // when --deskew was asked for
     std::vector<PageBlock> blocks;      // in reading order
-    std::vector<PageRegion> regions;    // in reading order; every block belongs to exactly one
+    std::vector<PageRegion> regions;    // in reading order; every block belongs to one (each piece of a
+                                        // block divided at a column gutter to one)
 };
 
 inline const Rect& block_box(const PageBlock& block, Coords coords) {

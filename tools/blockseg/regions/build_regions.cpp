@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "regions/divide_blocks.h"
 #include "regions/figures.h"
 #include "regions/grow_lines.h"
 #include "regions/ink_rows.h"
@@ -15,6 +16,8 @@ namespace blockseg::host {
 
 namespace {
 
+constexpr int32_t kSpeckRowsPerInch = 75;  // a column needs dpi / this inked pixels in a line to hold ink
+                                           // (the dots of a leader have as many; most specks fewer)
 constexpr int32_t kHeadingPercent = 125;  // a line this much taller than the page's body lines is a heading
 constexpr int32_t kHeadingLines = 2;      // a heading has at most this many lines
 
@@ -29,27 +32,16 @@ void mark_headings(GroupSet* set, int32_t line) {
     }
 }
 
-// to_working: the working-image rectangle that covers a source rectangle, by the ratio of the two
-// sizes, clamped to the working image.
-Rect to_working(const Rect& source, const PageResult& page) {
-    const int64_t w = std::max<int64_t>(page.working.width, 1);
-    const int64_t h = std::max<int64_t>(page.working.height, 1);
-    const int64_t sw = std::max<int64_t>(page.width, 1);
-    const int64_t sh = std::max<int64_t>(page.height, 1);
-    auto x = [&](int32_t v) { return int32_t(std::clamp<int64_t>(int64_t{v} * w / sw, 0, w - 1)); };
-    auto y = [&](int32_t v) { return int32_t(std::clamp<int64_t>(int64_t{v} * h / sh, 0, h - 1)); };
-    return Rect{x(source.left), y(source.top), x(source.right), y(source.bottom)};
-}
-
 }  // namespace
 
 void build_regions(PIX* ink, PageResult* page) {
     page->regions.clear();
     if (page->blocks.empty()) return;
-    const InkRows rows(ink);
+    const InkRows rows(ink, std::max(1, page->dpi / kSpeckRowsPerInch));
     GroupSet set(*page, rows);
     join_figures(&set);
     mark_text_in_figures(&set);
+    divide_text_blocks(&set);
     join_nested_text(&set);
     grow_text_lines(&set);
     join_text(&set);
@@ -64,7 +56,7 @@ void build_regions(PIX* ink, PageResult* page) {
         region.order = ++order;
         region.kind = g.kind;
         region.role = is_text(g) ? g.role : TextRole::kParagraph;
-        region.working = union_of(g.working, to_working(g.box, *page));
+        region.working = union_of(g.working, set.working_of(g.box));
         region.source = g.box;
         for (int32_t member : g.members) region.blocks.push_back(page->blocks[size_t(member)].order);
         std::sort(region.blocks.begin(), region.blocks.end());

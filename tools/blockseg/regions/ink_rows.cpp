@@ -33,7 +33,7 @@ bool bits_set(const uint64_t* row, int32_t first, int32_t last) {
 
 }  // namespace
 
-InkRows::InkRows(PIX* ink) {
+InkRows::InkRows(PIX* ink, int32_t mark_rows) : mark_rows_(std::max(mark_rows, 1)) {
     if (!ink || pixGetDepth(ink) != 1) return;
     data_ = pixGetData(ink);
     width_ = pixGetWidth(ink);
@@ -42,6 +42,26 @@ InkRows::InkRows(PIX* ink) {
     summary_words_ = (wpl_ + 63) / 64;
     summary_.assign(size_t(summary_words_) * size_t(height_), 0);
     summarised_.assign(size_t(height_), 0);
+}
+
+uint32_t InkRows::column_word(int32_t y0, int32_t y1, int32_t word, int32_t mark) const {
+    mark = std::max(mark, 1);
+    if (mark == 1 || y1 - y0 + 1 < mark) {
+        uint32_t any = 0;
+        for (int32_t y = y0; y <= y1 && any != 0xffffffffu; ++y) any |= data_[size_t(y) * size_t(wpl_) + size_t(word)];
+        return mark == 1 ? any : 0;
+    }
+    int32_t counts[kBitsPerWord] = {};
+    uint32_t result = 0;
+    for (int32_t y = y0; y <= y1; ++y) {
+        uint32_t w = data_[size_t(y) * size_t(wpl_) + size_t(word)] & ~result;
+        while (w) {
+            const int32_t bit = __builtin_clz(w);
+            w &= ~(0x80000000u >> bit);
+            if (++counts[bit] >= mark) result |= 0x80000000u >> bit;
+        }
+    }
+    return result;
 }
 
 const uint64_t* InkRows::summary(int32_t y) const {
@@ -69,6 +89,23 @@ bool InkRows::any(int32_t y, int32_t left, int32_t right) const {
     return bits_set(summary(y), wl + 1, wr - 1);
 }
 
+bool InkRows::row_holds_ink(int32_t y, int32_t left, int32_t right) const {
+    if (!any(y, left, right)) return false;
+    if (mark_rows_ == 1) return true;
+    left = std::max(left, 0);
+    right = std::min(right, width_ - 1);
+    const uint32_t* line = data_ + size_t(y) * size_t(wpl_);
+    int32_t count = 0;
+    for (int32_t w = left / kBitsPerWord; w <= right / kBitsPerWord; ++w) {
+        uint32_t word = line[w];
+        if (w == left / kBitsPerWord) word &= 0xffffffffu >> (left % kBitsPerWord);
+        if (w == right / kBitsPerWord && right % kBitsPerWord != 31) word &= ~(0xffffffffu >> (right % kBitsPerWord + 1));
+        count += __builtin_popcount(word);
+        if (count >= mark_rows_) return true;
+    }
+    return false;
+}
+
 int32_t InkRows::longest_blank_columns(int32_t left, int32_t top, int32_t right, int32_t bottom) const {
     if (left > right || top > bottom) return 0;
     const int32_t first = std::max(left, 0);
@@ -80,10 +117,7 @@ int32_t InkRows::longest_blank_columns(int32_t left, int32_t top, int32_t right,
     const int32_t wl = first / kBitsPerWord;
     const int32_t wr = last / kBitsPerWord;
     std::vector<uint32_t> band(size_t(wr - wl + 1), 0);
-    for (int32_t y = y0; y <= y1; ++y) {
-        const uint32_t* line = data_ + size_t(y) * size_t(wpl_);
-        for (int32_t w = wl; w <= wr; ++w) band[size_t(w - wl)] |= line[w];
-    }
+    for (int32_t w = wl; w <= wr; ++w) band[size_t(w - wl)] = column_word(y0, y1, w);
     int32_t best = first - left;  // columns left of the page
     int32_t run = best;
     for (int32_t x = first; x <= last; ++x) {
@@ -96,6 +130,55 @@ int32_t InkRows::longest_blank_columns(int32_t left, int32_t top, int32_t right,
     }
     run += right - last;  // columns right of the page
     return std::max(best, run);
+}
+
+int32_t InkRows::widest_blank_columns(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t mark,
+                                      int32_t* start) const {
+    const int32_t first = std::max(left, 0);
+    const int32_t last = std::min(right, width_ - 1);
+    const int32_t y0 = std::max(top, 0);
+    const int32_t y1 = std::min(bottom, height_ - 1);
+    int32_t best = 0;
+    if (first > last || y0 > y1) return 0;
+    int32_t word_index = -1;
+    uint32_t word = 0;
+    int32_t last_ink = -1;
+    for (int32_t x = first; x <= last; ++x) {
+        if (x / kBitsPerWord != word_index) {
+            word_index = x / kBitsPerWord;
+            word = column_word(y0, y1, word_index, mark);
+        }
+        if (!(word & (0x80000000u >> (x % kBitsPerWord)))) continue;
+        if (last_ink >= 0 && x - last_ink - 1 > best) {
+            best = x - last_ink - 1;
+            *start = last_ink + 1;
+        }
+        last_ink = x;
+    }
+    return best;
+}
+
+bool InkRows::inked_columns(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t* first,
+                            int32_t* last) const {
+    const int32_t x0 = std::max(left, 0);
+    const int32_t x1 = std::min(right, width_ - 1);
+    const int32_t y0 = std::max(top, 0);
+    const int32_t y1 = std::min(bottom, height_ - 1);
+    if (x0 > x1 || y0 > y1) return false;
+    int32_t found_first = -1;
+    int32_t found_last = -1;
+    for (int32_t w = x0 / kBitsPerWord; w <= x1 / kBitsPerWord; ++w) {
+        uint32_t word = column_word(y0, y1, w);
+        if (w == x0 / kBitsPerWord) word &= 0xffffffffu >> (x0 % kBitsPerWord);
+        if (w == x1 / kBitsPerWord && x1 % kBitsPerWord != 31) word &= ~(0xffffffffu >> (x1 % kBitsPerWord + 1));
+        if (!word) continue;
+        if (found_first < 0) found_first = w * kBitsPerWord + __builtin_clz(word);
+        found_last = w * kBitsPerWord + 31 - __builtin_ctz(word);
+    }
+    if (found_first < 0) return false;
+    *first = found_first;
+    *last = found_last;
+    return true;
 }
 
 int32_t InkRows::reach(int32_t top, int32_t bottom, int32_t from, int32_t step, int32_t limit,
@@ -111,8 +194,7 @@ int32_t InkRows::reach(int32_t top, int32_t bottom, int32_t from, int32_t step, 
         if (x < 0 || x >= width_) break;
         if (x / kBitsPerWord != word_index) {
             word_index = x / kBitsPerWord;
-            word = 0;
-            for (int32_t y = y0; y <= y1 && word != 0xffffffffu; ++y) word |= data_[size_t(y) * size_t(wpl_) + size_t(word_index)];
+            word = column_word(y0, y1, word_index);
         }
         if (word & (0x80000000u >> (x % kBitsPerWord))) {
             last = x;

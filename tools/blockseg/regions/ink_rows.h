@@ -3,6 +3,8 @@
 //   InkRows                   a read-only view of the page with a per-row summary built on demand
 //   InkRows::any()            does a row hold ink between two columns
 //   InkRows::longest_blank_columns()  the widest run of ink-free columns across a band of rows
+//   InkRows::widest_blank_columns()   where that run lies
+//   InkRows::inked_columns()  the first and last column of a rectangle that hold ink
 //   InkRows::reach()          how far ink continues sideways from a column, word space by word space
 //
 // Pixels are those of the page the library segmented (source pixels, inclusive coordinates).  The
@@ -10,6 +12,7 @@
 // operations whatever the width asked about.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -19,21 +22,42 @@ namespace blockseg::host {
 
 class InkRows {
 public:
+    static constexpr int32_t kRowsPerSpeckPixel = 50;  // specks leave fewer pixels than this in a column
+
     // InkRows: a view of `ink` (1 bpp, 1 = ink), which must outlive the view.  A null page, or one
-    // of another depth, is a page without ink.
-    explicit InkRows(PIX* ink);
+    // of another depth, is a page without ink.  Across a band of rows, a column holds ink when at
+    // least `mark_rows` of its pixels in the band do (1: any pixel), and in a tall band at least one
+    // pixel in kRowsPerSpeckPixel rows, so that specks are blank to longest_blank_columns() and
+    // reach() however many rows the band has.
+    explicit InkRows(PIX* ink, int32_t mark_rows = 1);
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
+    int32_t mark_rows() const { return mark_rows_; }
 
     // any: true when row y holds ink in columns left..right (inclusive, clipped to the page);
     // false for rows outside the page or an empty range.
     bool any(int32_t y, int32_t left, int32_t right) const;
 
+    // row_holds_ink: true when row y holds at least as many inked pixels in left..right as the
+    // constructor's mark_rows (a speck's few pixels do not make a row of text).
+    bool row_holds_ink(int32_t y, int32_t left, int32_t right) const;
+
     // longest_blank_columns: the length of the longest run of columns in left..right that hold no
     // ink in any of the rows top..bottom (all inclusive, clipped to the page); columns outside the
     // page count as blank.  0 for an empty range.
     int32_t longest_blank_columns(int32_t left, int32_t top, int32_t right, int32_t bottom) const;
+
+    // widest_blank_columns: like longest_blank_columns() over left..right (on the page), with a
+    // column holding ink when at least `mark` of its pixels in the rows do, and only runs with ink
+    // on both sides counting; sets *start to the first column of the widest and returns its
+    // length, 0 when there is none.
+    int32_t widest_blank_columns(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t mark,
+                                 int32_t* start) const;
+
+    // inked_columns: sets *first and *last to the first and last column of left..right that hold
+    // ink in rows top..bottom; false (and nothing set) when none does.
+    bool inked_columns(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t* first, int32_t* last) const;
 
     // reach: walking from column `from` by `step` (+1 rightwards, -1 leftwards) up to column
     // `limit` (inclusive), the last column that holds ink in rows top..bottom before a run of more
@@ -43,12 +67,19 @@ public:
 
 private:
     const uint64_t* summary(int32_t y) const;
+    // column_word: bit c (most significant first) set when column 32 * word + c holds ink in rows
+    // y0..y1 (on the page): `mark` inked pixels, or as the constructor says.
+    uint32_t column_word(int32_t y0, int32_t y1, int32_t word) const {
+        return column_word(y0, y1, word, std::max(mark_rows_, (y1 - y0 + 1) / kRowsPerSpeckPixel));
+    }
+    uint32_t column_word(int32_t y0, int32_t y1, int32_t word, int32_t mark) const;
 
     const uint32_t* data_ = nullptr;
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t wpl_ = 0;            // 32-bit words per row of the page
     int32_t summary_words_ = 0;  // 64-bit words per row of the summary
+    int32_t mark_rows_ = 1;      // inked pixels a column needs in a band
     mutable std::vector<uint64_t> summary_;  // bit w of a row: word w of that row holds ink
     mutable std::vector<uint8_t> summarised_;
 };

@@ -18,10 +18,12 @@ constexpr int32_t kIndentPercent = 150;       // an edge may move by this much (
 constexpr int32_t kDefaultGapPercent = 35;    // blank between lines when no piece has two lines to measure
 constexpr int32_t kLooseGapPercent = 35;      // a gap between two pieces may exceed the lines' own gap by this
 constexpr int32_t kTallerLinePercent = 125;   // a line this much taller than its neighbour's is a heading
-constexpr int32_t kShorterLinePercent = 60;   // a line this much lower is of other type (a footnote)
+constexpr int32_t kShorterLinePercent = 45;   // a line this much lower is of other type (a label); a last
+                                              // line of small letters only ("users.") is about 55 %
 constexpr int32_t kSamePitchPercent = 120;    // two pieces of many lines: their line heights differ at most so
 constexpr int32_t kRulePercent = 35;          // a run of ink lower than this in a gap is a rule
 constexpr int32_t kObjectPercent = 170;       // a run of ink taller than this in a gap is no text line
+constexpr int32_t kGrazePercent = 30;         // rows two stacked pieces may share, of the lower line height
 constexpr int32_t kNestedPercent = 50;        // share of the smaller rectangle inside the other to join them
 constexpr size_t kNearestBelow = 4;           // groups below one group tried as its continuation
 
@@ -134,7 +136,10 @@ bool nothing_between(const GroupSet& set, size_t ia, size_t ib) {
 bool same_column(const GroupSet& set, size_t ia, size_t ib) {
     const RegionGroup& a = set.groups()[ia];
     const RegionGroup& b = set.groups()[ib];
-    if (b.box.top <= a.box.top || overlap_y(a.box, b.box) > 0) return false;
+    // Stacked: b starts below a's top and shares at most a sliver of rows with it (the library's
+    // rectangles of two lines may graze).
+    if (b.box.top <= a.box.top || overlap_y(a.box, b.box) * 100 > kGrazePercent * std::min(line_height(a), line_height(b)))
+        return false;
     if (!compatible_type(a, b)) return false;
     const RegionGroup& measured = a.lines.lines >= b.lines.lines ? a : b;
     const int32_t line = line_height(measured);
@@ -177,7 +182,7 @@ bool column_pass(GroupSet* set) {
         below.clear();
         for (size_t j = 0; j < groups.size(); ++j) {
             const RegionGroup& b = groups[j];
-            if (j == i || !may_join(groups[i], b) || b.box.top <= groups[i].box.bottom) continue;
+            if (j == i || !may_join(groups[i], b) || b.box.top <= groups[i].box.top) continue;
             if (overlap_x(groups[i].box, b.box) * 100 < kColumnOverlapPercent * std::min(width(groups[i].box), width(b.box)))
                 continue;
             below.push_back(j);

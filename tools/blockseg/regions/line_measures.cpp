@@ -57,7 +57,7 @@ LineMeasures measure_lines(const InkRows& ink, const Rect& box, int32_t dpi) {
     std::vector<Run> runs;
     int32_t blank = 0;
     for (int32_t y = box.top; y <= box.bottom; ++y) {
-        if (!ink.any(y, box.left, box.right)) {
+        if (!ink.row_holds_ink(y, box.left, box.right)) {
             ++blank;
             continue;
         }

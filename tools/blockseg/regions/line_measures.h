@@ -3,7 +3,7 @@
 //   LineMeasures              count, height, spacing and extent of the lines in a rectangle
 //   measure_lines()           find the lines of a rectangle from the rows that hold ink
 //
-// A line is a run of inked rows; runs closer than a couple of pixels are one line, and runs much
+// A line is a run of inked rows (rows with more than a speck's few pixels); runs closer than a couple of pixels are one line, and runs much
 // lower than the others (accents, dots, specks) go with their nearest neighbour, so that the
 // measures are those of the body lines.  Lengths in page pixels.
 #pragma once

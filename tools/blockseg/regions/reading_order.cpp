@@ -1,16 +1,74 @@
-// reading_order.cpp - regions in the order of their first blocks.
+// reading_order.cpp - regions ordered by "above in the same columns" and "left of, with nothing
+// spanning between", ties broken by the library's order of their first blocks.
 #include "regions/reading_order.h"
 
 #include <algorithm>
 
 namespace blockseg::host {
 
+namespace {
+
+constexpr size_t kMaxOrdered = 400;        // more regions than this keep the blocks' order
+constexpr int32_t kSharedPercent = 10;     // columns two regions share, of the narrower, to be in one column
+
+// share_columns: a and b stand in common columns (more than a sliver of the narrower one).
+bool share_columns(const Rect& a, const Rect& b) {
+    return overlap_x(a, b) * 100 > kSharedPercent * std::min(width(a), width(b));
+}
+
+int64_t centre_y(const Rect& r) { return int64_t{r.top} + r.bottom; }  // twice the centre
+
+// before: a is read before b (the rules of the header).
+bool before(const std::vector<const Rect*>& boxes, size_t ia, size_t ib) {
+    const Rect& a = *boxes[ia];
+    const Rect& b = *boxes[ib];
+    if (share_columns(a, b)) return centre_y(a) < centre_y(b);
+    if (a.left >= b.left) return false;
+    const int64_t low = std::min(centre_y(a), centre_y(b));
+    const int64_t high = std::max(centre_y(a), centre_y(b));
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        if (k == ia || k == ib) continue;
+        const Rect& c = *boxes[k];
+        if (centre_y(c) > low && centre_y(c) < high && share_columns(c, a) && share_columns(c, b)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::vector<size_t> order_groups(const GroupSet& set) {
-    std::vector<size_t> order;
+    std::vector<size_t> live;
     for (size_t i = 0; i < set.groups().size(); ++i)
-        if (set.groups()[i].alive) order.push_back(i);
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return set.groups()[a].first_order < set.groups()[b].first_order; });
+        if (set.groups()[i].alive) live.push_back(i);
+    auto by_first_block = [&](size_t a, size_t b) { return set.groups()[a].first_order < set.groups()[b].first_order; };
+    std::sort(live.begin(), live.end(), by_first_block);
+    if (live.size() > kMaxOrdered) return live;
+
+    const size_t n = live.size();
+    std::vector<const Rect*> boxes;
+    for (size_t i : live) boxes.push_back(&set.groups()[i].box);
+    std::vector<std::vector<size_t>> next(n);
+    std::vector<int32_t> waiting(n, 0);  // regions still to be read before each
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = 0; b < n; ++b)
+            if (a != b && before(boxes, a, b)) {
+                next[a].push_back(b);
+                ++waiting[b];
+            }
+    // Take, each time, the first region (in the blocks' order) that nothing unread must precede;
+    // should the rules ever contradict each other, the first unread region.
+    std::vector<size_t> order;
+    std::vector<bool> done(n, false);
+    while (order.size() < n) {
+        size_t pick = n;
+        for (size_t i = 0; i < n && pick == n; ++i)
+            if (!done[i] && waiting[i] == 0) pick = i;
+        for (size_t i = 0; i < n && pick == n; ++i)
+            if (!done[i]) pick = i;
+        done[pick] = true;
+        order.push_back(live[pick]);
+        for (size_t b : next[pick]) --waiting[b];
+    }
     return order;
 }
 

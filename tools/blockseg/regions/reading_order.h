@@ -1,6 +1,12 @@
 // reading_order.h - the order in which a reader takes the regions of a page.
 //
 //   order_groups()            the live groups of a page in reading order
+//
+// A region comes before another when it stands above it in the same columns, or when it stands to
+// its left and no region that spans both lies between them (so a column is read to its foot before
+// the next column, and a full-width region closes the columns above it).  Among the regions that
+// may come next, the one whose first block the library reads first goes first: the blocks' order
+// stays wherever it agrees with the page.
 #pragma once
 
 #include <cstddef>
@@ -10,8 +16,8 @@
 
 namespace blockseg::host {
 
-// order_groups: indices of the live groups of `set` in reading order: the order of their first
-// blocks, which is the library's reading order of the blocks.
+// order_groups: indices of the live groups of `set` in reading order, as the header says.  Pages of
+// more than a few hundred regions (grids of marks) keep the order of their first blocks.
 std::vector<size_t> order_groups(const GroupSet& set);
 
 }  // namespace blockseg::host

@@ -18,7 +18,13 @@ RegionKind kind_of_block(uint8_t type) {
 
 }  // namespace
 
-GroupSet::GroupSet(const PageResult& page, const InkRows& ink) : ink_(ink), dpi_(page.dpi > 0 ? page.dpi : 300) {
+GroupSet::GroupSet(const PageResult& page, const InkRows& ink)
+    : ink_(ink),
+      dpi_(page.dpi > 0 ? page.dpi : 300),
+      width_(std::max<int64_t>(page.width, 1)),
+      height_(std::max<int64_t>(page.height, 1)),
+      work_width_(std::max<int64_t>(page.working.width, 1)),
+      work_height_(std::max<int64_t>(page.working.height, 1)) {
     groups_.reserve(page.blocks.size());
     for (size_t i = 0; i < page.blocks.size(); ++i) {
         const PageBlock& block = page.blocks[i];
@@ -44,6 +50,12 @@ void GroupSet::join(size_t into, size_t from) {
     b.alive = false;
     b.members.clear();
     if (is_text(a)) measure(into);
+}
+
+Rect GroupSet::working_of(const Rect& source) const {
+    auto x = [&](int32_t v) { return int32_t(std::clamp<int64_t>(int64_t{v} * work_width_ / width_, 0, work_width_ - 1)); };
+    auto y = [&](int32_t v) { return int32_t(std::clamp<int64_t>(int64_t{v} * work_height_ / height_, 0, work_height_ - 1)); };
+    return Rect{x(source.left), y(source.top), x(source.right), y(source.bottom)};
 }
 
 void GroupSet::measure(size_t i) { groups_[i].lines = measure_lines(ink_, groups_[i].box, dpi_); }

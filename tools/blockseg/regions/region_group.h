@@ -69,9 +69,15 @@ public:
     // measure: the lines of group i measured again from the ink.
     void measure(size_t i);
 
+    // working_of: the working-image rectangle that covers a source rectangle, by the ratio of the
+    // two sizes, clamped to the working image.
+    Rect working_of(const Rect& source) const;
+
 private:
     const InkRows& ink_;
     int32_t dpi_ = 0;
+    int64_t width_ = 1, height_ = 1;                  // the page
+    int64_t work_width_ = 1, work_height_ = 1;        // its working image
     std::vector<RegionGroup> groups_;
 };
 

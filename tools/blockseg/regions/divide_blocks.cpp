@@ -1,0 +1,57 @@
+// divide_blocks.cpp - dividing text groups at gutters.
+#include "regions/divide_blocks.h"
+
+#include <algorithm>
+
+namespace blockseg::host {
+
+namespace {
+
+constexpr int32_t kGutterPercent = 180;  // a gutter is at least this wide, of the line height
+
+// tighten: `box` shrunk to the columns and rows of `ink` inside it; false when it holds none.
+bool tighten(const InkRows& ink, Rect* box) {
+    int32_t first = 0;
+    int32_t last = 0;
+    if (!ink.inked_columns(box->left, box->top, box->right, box->bottom, &first, &last)) return false;
+    box->left = first;
+    box->right = last;
+    int32_t top = box->top;
+    while (top < box->bottom && !ink.any(top, box->left, box->right)) ++top;
+    int32_t bottom = box->bottom;
+    while (bottom > top && !ink.any(bottom, box->left, box->right)) --bottom;
+    box->top = top;
+    box->bottom = bottom;
+    return true;
+}
+
+}  // namespace
+
+void divide_text_blocks(GroupSet* set) {
+    const InkRows& ink = set->ink();
+    std::vector<RegionGroup>& groups = set->groups();
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (!groups[i].alive || !is_text(groups[i]) || groups[i].figure >= 0 || groups[i].lines.lines == 0) continue;
+        const Rect box = groups[i].box;
+        const int32_t gutter = kGutterPercent * groups[i].lines.height / 100;
+        int32_t start = 0;
+        const int32_t mark = std::max(ink.mark_rows(), height(box) / InkRows::kRowsPerSpeckPixel);
+        const int32_t blank = ink.widest_blank_columns(box.left, box.top, box.right, box.bottom, mark, &start);
+        if (gutter <= 0 || blank < gutter) continue;
+        Rect left{box.left, box.top, start - 1, box.bottom};
+        Rect right{start + blank, box.top, box.right, box.bottom};
+        if (!tighten(ink, &left) || !tighten(ink, &right)) continue;
+        // The right piece becomes a group of its own, tried again in its turn (a third column).
+        RegionGroup piece = groups[i];
+        piece.box = right;
+        piece.working = set->working_of(right);
+        groups[i].box = left;
+        groups[i].working = set->working_of(left);
+        set->measure(i);
+        groups.push_back(std::move(piece));
+        set->measure(groups.size() - 1);
+        --i;  // the left piece may hold another gutter
+    }
+}
+
+}  // namespace blockseg::host
