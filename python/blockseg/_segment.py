@@ -175,27 +175,45 @@ def segment_packed(rows, width: int, dpi: int, roi: Optional[Sequence[int]] = No
 
 
 def segment_file(path, dpi: Optional[int] = None, roi: Optional[Sequence[int]] = None, deskew: bool = False, *,
-                 max_pixels: int = DEFAULT_MAX_PIXELS) -> List[Page]:
+                 max_pixels: int = DEFAULT_MAX_PIXELS, name: Optional[str] = None) -> List[Page]:
     """Segment every page of an image file exactly as the blockseg command does.
 
-    The command's own readers, binarisation, deskew and mapping give the same numbers as
-    ``blockseg FILE``.  ``dpi`` overrides the file's resolution (a file without one is taken as
-    300 dpi, with a BlocksegWarning); ``roi`` and ``deskew`` are the command's --roi and --deskew;
-    ``max_pixels`` its --max-pixels.  Returns the pages in order, blocks and regions filled.
-    Raises FileNotFoundError (or another OSError) for a file that cannot be opened and
-    BlocksegError, which holds the pages done, when the file or some page cannot be segmented.
+    ``path`` is a path, "-" for standard input, the bytes of an image file (bytes, bytearray,
+    memoryview) or a binary file object to read them from; ``name`` is the file name that pages and
+    documents of such bytes give (default: the file object's name, else "").  The command's own
+    readers, binarisation, deskew and mapping give the same numbers as ``blockseg FILE``.  ``dpi``
+    overrides the file's resolution (a file without one is taken as 300 dpi, with a
+    BlocksegWarning); ``roi`` and ``deskew`` are the command's --roi and --deskew; ``max_pixels``
+    its --max-pixels.  Returns the pages in order, blocks and regions filled.  Raises
+    FileNotFoundError (or another OSError) for a file that cannot be opened and BlocksegError, which
+    holds the pages done, when the file or some page cannot be segmented.
     """
-    path = os.fspath(path)
-    if not isinstance(path, str):
-        path = os.fsdecode(path)
     if dpi is not None:
         dpi = _dpi(dpi)
     rect = None if roi is None else _rect(roi)
-    if path != "-":
-        os.stat(path)  # FileNotFoundError, PermissionError, ... with the file's name
-        if os.path.isdir(path):
-            raise IsADirectoryError(21, "Is a directory", path)
-    results, failures, x_dpi, y_dpi = _core.segment_file(path, dpi, rect, bool(deskew), _max_pixels(max_pixels))
+    limit = _max_pixels(max_pixels)
+    data = None
+    if isinstance(path, (bytes, bytearray, memoryview)):
+        data = path
+    elif hasattr(path, "read"):
+        data = path.read()
+        if name is None and isinstance(getattr(path, "name", None), str):
+            name = path.name
+        if not isinstance(data, (bytes, bytearray)):
+            raise TypeError(f"{name or 'the file object'} gave {type(data).__name__}, not bytes: open it in binary mode")
+    if data is not None:
+        name = "" if name is None else str(name)
+        results, failures, x_dpi, y_dpi = _core.segment_image_bytes(data, name, dpi, rect, bool(deskew), limit)
+        path = name or "(image bytes)"
+    else:
+        path = os.fspath(path)
+        if not isinstance(path, str):
+            path = os.fsdecode(path)
+        if path != "-":
+            os.stat(path)  # FileNotFoundError, PermissionError, ... with the file's name
+            if os.path.isdir(path):
+                raise IsADirectoryError(21, "Is a directory", path)
+        results, failures, x_dpi, y_dpi = _core.segment_file(path, dpi, rect, bool(deskew), limit)
     pages = [Page._from_core(t) for t in results]
     if failures:
         raise BlocksegError(path, failures, pages)

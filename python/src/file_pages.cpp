@@ -10,11 +10,25 @@
 namespace blockseg::python {
 
 FileOutcome segment_file_pages(const FileRequest& request) {
-    FileOutcome outcome;
     std::string reason;
     const std::unique_ptr<host::InputBytes> bytes = host::InputBytes::open(request.path, &reason);
+    if (!bytes) {
+        FileOutcome outcome;
+        outcome.failures.push_back({0, reason});
+        return outcome;
+    }
+    return segment_image_pages(bytes->data(), bytes->size(), request);
+}
+
+FileOutcome segment_image_pages(const uint8_t* data, size_t size, const FileRequest& request) {
+    FileOutcome outcome;
+    std::string reason;
     host::ImageSurvey survey;
-    if (!bytes || !survey_image(bytes->data(), bytes->size(), &survey, &reason)) {
+    if (size == 0) {
+        outcome.failures.push_back({0, "empty file"});
+        return outcome;
+    }
+    if (!survey_image(data, size, &survey, &reason)) {
         outcome.failures.push_back({0, reason});
         return outcome;
     }
@@ -24,8 +38,8 @@ FileOutcome segment_file_pages(const FileRequest& request) {
     options.deskew = request.deskew;
     options.max_pixels = request.max_pixels;
     host::PageSource source;
-    source.data = bytes->data();
-    source.size = bytes->size();
+    source.data = data;
+    source.size = size;
     source.survey = survey;
     source.file = request.path;
     bool first = true;

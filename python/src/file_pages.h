@@ -3,6 +3,7 @@
 //   FileRequest               path, resolution, rectangle of interest, deskew, pixel limit
 //   FileOutcome               the pages done and the pages (or the file) that failed, with reasons
 //   segment_file_pages()      read, survey and segment each page as the command does
+//   segment_image_pages()     the same for the bytes of an image file held in memory
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,7 @@
 namespace blockseg::python {
 
 struct FileRequest {
-    std::string path;
+    std::string path;               // the file; for bytes in memory the name the results give
     std::optional<int32_t> dpi;     // else the file's, else the command's default
     std::optional<host::Rect> roi;  // source pixels, inclusive
     bool deskew = false;
@@ -39,5 +40,9 @@ struct FileOutcome {
 // failure recorded with the command's reason; a page that fails does not stop the pages after it.
 // Runs without Python: the caller may release the interpreter's lock.
 FileOutcome segment_file_pages(const FileRequest& request);
+
+// segment_image_pages: as segment_file_pages() for the `size` bytes at `data` of an image file
+// (request.path names it in the results); the bytes must stay valid during the call.
+FileOutcome segment_image_pages(const uint8_t* data, size_t size, const FileRequest& request);
 
 }  // namespace blockseg::python

@@ -6,6 +6,7 @@
 //   segment_inverted()        packed rows whose set bits are paper (PIL mode "1")
 //   segment_paper_rows()      PIL's own rows of a mode "1" image (one byte per pixel), in place
 //   segment_file()            every page of an image file through the command's pipeline
+//   segment_image_bytes()     the same for the bytes of an image file held in memory
 //   binarise()                grey or colour pixels to an ink array, the command's threshold
 //   render()                  pages as a document of one of the command's formats
 //   output_name()             the file name the command gives a page's document with -o DIR
@@ -238,9 +239,16 @@ py::list segment_paper_rows(uintptr_t table, int64_t width, int64_t height, int3
     });
 }
 
-// segment_file: (pages, failures as (page, reason), file x dpi, file y dpi) of segment_file_pages().
-py::tuple segment_file(const std::string& path, std::optional<int32_t> dpi, std::optional<std::array<int32_t, 4>> roi,
-                       bool deskew, int64_t max_pixels) {
+// file_outcome: (pages, failures as (page, reason), file x dpi, file y dpi) of a file's outcome.
+py::tuple file_outcome(const FileOutcome& outcome) {
+    py::list failures;
+    for (const PageFailure& f : outcome.failures) failures.append(py::make_tuple(f.page, f.reason));
+    return py::make_tuple(results(outcome.pages), failures, outcome.file_x_dpi, outcome.file_y_dpi);
+}
+
+// file_request: the request of a file's pages; ValueError unless dpi (when given) > 0.
+FileRequest file_request(const std::string& path, std::optional<int32_t> dpi,
+                         std::optional<std::array<int32_t, 4>> roi, bool deskew, int64_t max_pixels) {
     if (dpi) check_dpi(*dpi);
     FileRequest request;
     request.path = path;
@@ -248,14 +256,37 @@ py::tuple segment_file(const std::string& path, std::optional<int32_t> dpi, std:
     if (roi) request.roi = host::Rect{(*roi)[0], (*roi)[1], (*roi)[2], (*roi)[3]};
     request.deskew = deskew;
     request.max_pixels = max_pixels;
+    return request;
+}
+
+// segment_file: file_outcome() of every page of the file at `path`.
+py::tuple segment_file(const std::string& path, std::optional<int32_t> dpi, std::optional<std::array<int32_t, 4>> roi,
+                       bool deskew, int64_t max_pixels) {
+    const FileRequest request = file_request(path, dpi, roi, deskew, max_pixels);
     FileOutcome outcome;
     {
         py::gil_scoped_release release;
         outcome = segment_file_pages(request);
     }
-    py::list failures;
-    for (const PageFailure& f : outcome.failures) failures.append(py::make_tuple(f.page, f.reason));
-    return py::make_tuple(results(outcome.pages), failures, outcome.file_x_dpi, outcome.file_y_dpi);
+    return file_outcome(outcome);
+}
+
+// segment_image_bytes: file_outcome() of the image file whose bytes `data` holds (any contiguous
+// buffer), the results naming it `name`.
+py::tuple segment_image_bytes(const py::buffer& data, const std::string& name, std::optional<int32_t> dpi,
+                              std::optional<std::array<int32_t, 4>> roi, bool deskew, int64_t max_pixels) {
+    const FileRequest request = file_request(name, dpi, roi, deskew, max_pixels);
+    const py::buffer_info info = data.request();
+    if (!PyBuffer_IsContiguous(info.view(), 'C'))
+        throw py::value_error("the image's bytes must lie next to each other");
+    const auto* bytes = static_cast<const uint8_t*>(info.ptr);
+    const auto size = size_t(info.size * info.itemsize);
+    FileOutcome outcome;
+    {
+        py::gil_scoped_release release;
+        outcome = segment_image_pages(bytes, size, request);
+    }
+    return file_outcome(outcome);
 }
 
 // binarise: a 2-D grey or 3-D RGB/RGBA uint8 array as a boolean ink array of its size.
@@ -400,6 +431,8 @@ PYBIND11_MODULE(_core, m) {
           py::arg("dpi"), py::arg("rois"), py::arg("max_pixels"), py::arg("regions"));
     m.def("segment_file", &segment_file, py::arg("path"), py::arg("dpi"), py::arg("roi"), py::arg("deskew"),
           py::arg("max_pixels"));
+    m.def("segment_image_bytes", &segment_image_bytes, py::arg("data"), py::arg("name"), py::arg("dpi"),
+          py::arg("roi"), py::arg("deskew"), py::arg("max_pixels"));
     m.def("binarise", &binarise, py::arg("image"), py::arg("dpi"));
     m.def("render", &render, py::arg("format"), py::arg("pages"), py::arg("coords"), py::arg("level"),
           py::arg("timestamp"), py::arg("expected_pages"));

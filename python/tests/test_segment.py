@@ -47,6 +47,21 @@ def test_segment_file_equals_command_json(command):
     assert [b.type for b in page.blocks] == [b["type"] for b in expected["blocks"]]
 
 
+def test_image_bytes_and_file_objects(command):
+    [from_path] = blockseg.segment_file(SAMPLE)
+    data = SAMPLE.read_bytes()
+    with open(SAMPLE, "rb") as f:
+        [from_object] = blockseg.segment_file(f)
+    [from_bytes] = blockseg.segment_file(memoryview(data), name=str(SAMPLE))
+    assert from_object == from_path and from_bytes == from_path
+    assert blockseg.segment_file(bytearray(data))[0].file == ""
+    with pytest.raises(blockseg.BlocksegError, match=r"\(image bytes\): empty file"):
+        blockseg.segment_file(b"")
+    with pytest.raises(TypeError, match="binary mode"):
+        with open(SAMPLE, "r", encoding="latin-1") as f:
+            blockseg.segment_file(f)
+
+
 def test_regions_level():
     ink = np.asarray(Image.open(SAMPLE).convert("1")) == 0
     plain = blockseg.segment(ink, 300)
