@@ -76,29 +76,37 @@ def per_call_figures(repeats):
 
 
 def thread_figures(ink, packed, width, calls_per_thread):
-    lines = ["| threads | segment(bool array) pages/s | speed-up | segment_packed pages/s | speed-up | "
-             "library call alone pages/s | speed-up |", "|---|---|---|---|---|---|---|"]
+    """Pages per second of 1, 2, 4 and 8 threads and the processor time each page took, for the
+    bindings and for the library call alone from the same threads (which holds no interpreter lock
+    while it works): where both fall short of the thread count alike, the machine had no more free
+    cores to give."""
+    calls = (("segment(bool array)", lambda: blockseg.segment(ink, DPI)),
+             ("segment_packed", lambda: blockseg.segment_packed(packed, width, DPI)),
+             ("library call alone", lambda: _core.time_library_call(packed, width, DPI, 1)))
+    header = " | ".join(f"{name} pages/s | speed-up | CPU ms per page" for name, _ in calls)
+    lines = [f"| threads | {header} |", "|---|" + "---|" * (3 * len(calls))]
     base = {}
     for count in THREAD_COUNTS:
         cells = []
-        for name, call in (("bool", lambda: blockseg.segment(ink, DPI)),
-                           ("packed", lambda: blockseg.segment_packed(packed, width, DPI)),
-                           ("library", lambda: _core.time_library_call(packed, width, DPI, 1))):
+        for name, call in calls:
             def work():
                 for _ in range(calls_per_thread):
                     call()
-            best = float("inf")
+            best, best_cpu = float("inf"), 0.0
             for _ in range(3):
                 threads = [threading.Thread(target=work) for _ in range(count)]
-                start = time.perf_counter()
+                start, cpu = time.perf_counter(), time.process_time()
                 for t in threads:
                     t.start()
                 for t in threads:
                     t.join()
-                best = min(best, time.perf_counter() - start)
-            rate = count * calls_per_thread / best
+                wall = time.perf_counter() - start
+                if wall < best:
+                    best, best_cpu = wall, time.process_time() - cpu
+            pages = count * calls_per_thread
+            rate = pages / best
             base.setdefault(name, rate)
-            cells += [f"{rate:.0f}", f"{rate / base[name]:.2f} x"]
+            cells += [f"{rate:.0f}", f"{rate / base[name]:.2f} x", f"{best_cpu / pages * 1e3:.3f}"]
         lines.append(f"| {count} | " + " | ".join(cells) + " |")
     return lines
 
@@ -167,7 +175,8 @@ def main():
     lines += per_call
     lines += ["", "## Python threads on preloaded pages", "",
               f"Each thread segments the same preloaded page {args.thread_calls} times; best of 3 rounds. The last "
-              "columns call the library alone from the same threads: what the machine gives at that load.", ""]
+              "columns call the library alone from the same threads: what the machine gives at that load; "
+              "CPU ms per page is the process's processor time divided by the pages.", ""]
     lines += thread_figures(ink, packed, width, args.thread_calls)
     if not args.no_dask and args.command:
         lines += ["", "## A batch on Dask against the command", ""]
