@@ -50,8 +50,10 @@ def _dpi(dpi) -> int:
         value = operator.index(dpi)
     except TypeError:
         raise TypeError(f"dpi is a whole number of pixels per inch, not {dpi!r}") from None
-    if value <= 0 or value > _INT32_MAX:
+    if value <= 0:
         raise ValueError(f"dpi must be a positive number of pixels per inch, not {value}")
+    if value > _INT32_MAX:
+        raise ValueError(f"dpi {value} does not fit 32 bits")
     return value
 
 
