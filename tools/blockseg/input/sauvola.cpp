@@ -46,16 +46,52 @@ public:
             table_[size_t(v)] = 1.0 - static_cast<double>(k) * (1.0 - static_cast<double>(sd) / kHalfRange);
         }
     }
-    // threshold: Sauvola's threshold of a window of mean mv and variance var.
-    uint8_t threshold(int32_t mv, int32_t var) const {
-        // The mean is truncated and the mean square rounded, so var >= 0; held there all the same.
-        const double gain = table_[size_t(std::clamp(var, 0, kSquares - 1))];
-        return static_cast<uint8_t>(static_cast<int32_t>(static_cast<double>(mv) * gain));
-    }
+    // gain: the gain of variance var.  The mean is truncated and the mean square rounded, so
+    // var >= 0; it is held within the table all the same.
+    double gain(int32_t var) const { return table_[size_t(std::clamp(var, 0, kSquares - 1))]; }
 
 private:
     std::vector<double> table_;
 };
+
+// threshold_row: Sauvola's thresholds of n reduced pixels from the sums s1 and squares s2 over their
+// windows (below 2^31): the mean is norm_mean x s1 in float, truncated; the mean square norm x s2 in
+// double, rounded; the threshold mean x gain(mean square - mean^2), truncated.  Four pixels at a time
+// where the processor has SSE2, with the same conversions.
+void threshold_row(const uint32_t* s1, const uint32_t* s2, int32_t n, float norm_mean, double norm,
+                   const Gains& gains, uint8_t* out) {
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128 vnorm_mean = _mm_set1_ps(norm_mean);
+    const __m128d vnorm = _mm_set1_pd(norm), half = _mm_set1_pd(0.5);
+    for (; x + 4 <= n; x += 4) {
+        const __m128i sums = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s1 + x));
+        const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s2 + x));
+        const __m128i mean = _mm_cvttps_epi32(_mm_mul_ps(vnorm_mean, _mm_cvtepi32_ps(sums)));
+        const __m128i low = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(vnorm, _mm_cvtepi32_pd(squares)), half));
+        const __m128i high = _mm_cvttpd_epi32(
+            _mm_add_pd(_mm_mul_pd(vnorm, _mm_cvtepi32_pd(_mm_srli_si128(squares, 8))), half));
+        const __m128i mean_sq = _mm_unpacklo_epi64(low, high);
+        // mean < 256: its square fits the low 16 bits of each lane.
+        const __m128i var = _mm_sub_epi32(mean_sq, _mm_mullo_epi16(mean, mean));
+        alignas(16) int32_t v[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(v), var);
+        const __m128d gain_low = _mm_setr_pd(gains.gain(v[0]), gains.gain(v[1]));
+        const __m128d gain_high = _mm_setr_pd(gains.gain(v[2]), gains.gain(v[3]));
+        const __m128i t_low = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(mean), gain_low));
+        const __m128i t_high = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(mean, 8)), gain_high));
+        const __m128i t = _mm_unpacklo_epi64(t_low, t_high);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(t, t), _mm_setzero_si128());
+        const int32_t four = _mm_cvtsi128_si32(bytes);
+        std::memcpy(out + x, &four, 4);
+    }
+#endif
+    for (; x < n; ++x) {
+        const int32_t mean = static_cast<uint8_t>(norm_mean * static_cast<float>(s1[x]));
+        const auto mean_sq = static_cast<int32_t>(norm * static_cast<double>(s2[x]) + 0.5);
+        out[x] = static_cast<uint8_t>(static_cast<int32_t>(static_cast<double>(mean) * gains.gain(mean_sq - mean * mean)));
+    }
+}
 
 // Bit orders of one byte of a comparison mask: bit j (byte j of the group in memory) is pixel
 // j ^ kSwap, whose bit in the bitmap's word is 7 - (j ^ kSwap) of the same byte lane.
@@ -145,7 +181,8 @@ PixPtr sauvola_ink(PIX* grey, int32_t half, float k) {
     const int32_t rw = w / kReduction, rh = h / kReduction;
     const int32_t side = 2 * half + 1;  // of the window, reduced pixels
     if (rw < side + 2 || rh < side + 2) return nullptr;
-    if (int64_t{side} * side * kMaxGrey * kMaxGrey > std::numeric_limits<uint32_t>::max()) return nullptr;
+    // The window sums of squares are converted as signed 32-bit integers.
+    if (int64_t{side} * side * kMaxGrey * kMaxGrey > std::numeric_limits<int32_t>::max()) return nullptr;
 
     // The reduced page, each row with `half` mirrored pixels on either side.
     const int32_t padded = rw + 2 * half;
@@ -175,6 +212,7 @@ PixPtr sauvola_ink(PIX* grey, int32_t half, float k) {
     // sums over the window's columns slide along each row.
     std::vector<uint8_t> thresholds(size_t(rw) * size_t(rh));
     std::vector<uint32_t> sum(size_t(padded), 0), sum_sq(size_t(padded), 0);
+    std::vector<uint32_t> window(static_cast<size_t>(rw)), window_sq(static_cast<size_t>(rw));  // per window
     const auto add_row = [&](int32_t r, bool remove) {
         const uint8_t* row = reduced.data() + size_t(r) * size_t(padded);
         if (remove) {
@@ -200,16 +238,16 @@ PixPtr sauvola_ink(PIX* grey, int32_t half, float k) {
             s += sum[size_t(c)];
             s2 += sum_sq[size_t(c)];
         }
-        uint8_t* out = thresholds.data() + size_t(i) * size_t(rw);
         for (int32_t x = 0; x < rw; ++x) {
             if (x > 0) {
                 s += sum[size_t(x + side - 1)] - sum[size_t(x - 1)];
                 s2 += sum_sq[size_t(x + side - 1)] - sum_sq[size_t(x - 1)];
             }
-            const int32_t mean = static_cast<uint8_t>(norm_mean * static_cast<float>(s));
-            const auto mean_sq = static_cast<uint32_t>(norm * static_cast<double>(s2) + 0.5);
-            out[x] = gains->threshold(mean, static_cast<int32_t>(mean_sq) - mean * mean);
+            window[size_t(x)] = s;
+            window_sq[size_t(x)] = s2;
         }
+        threshold_row(window.data(), window_sq.data(), rw, norm_mean, norm, *gains,
+                      thresholds.data() + size_t(i) * size_t(rw));
     }
     reduced = {};
 
