@@ -161,7 +161,9 @@ class Page:
                  "blocks", "regions")}
 
     def __reduce__(self):
-        return (_rebuild_page, (self._state(),))
+        # Pickled as the compact record _core gives (the blocks as packed integers), so that pages
+        # travel cheaply between processes.
+        return (_rebuild_page, (self._to_core(),))
 
     def __eq__(self, other: object) -> bool:
         if not isinstance(other, Page):
@@ -201,8 +203,8 @@ class Page:
         return document([self], "alto", coords, timestamp, level)
 
 
-def _rebuild_page(state: dict) -> Page:
-    return Page(**state)
+def _rebuild_page(record: tuple) -> Page:
+    return Page._from_core(record)
 
 
 _EPOCH = re.compile(r"\s*[+-]?[0-9]+")
