@@ -159,7 +159,7 @@ PhaseTimes phases(const std::string& file, bool direct, int32_t rounds) {
     for (int32_t r = -1; r < rounds; ++r) {  // run -1 warms the buffers and is not counted
         auto start = Clock::now();
         LoadedPage loaded;
-        if (!load_page(data, bytes.size(), source.survey.format, 0, kMaxPixels, &loaded, &reason)) break;
+        if (!load_page(data, bytes.size(), source.survey, 0, kMaxPixels, &loaded, &reason)) break;
         const double decoded = ms_since(start);
         start = Clock::now();
         PixPtr page = loaded.normalised ? std::move(loaded.pix) : normalise_page(loaded.pix.get());
