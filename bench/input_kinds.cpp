@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 
@@ -126,7 +125,9 @@ bool run_command(const std::vector<std::string>& args, bool baseline) {
 
 std::string read_all(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 // same_outputs: whether two output directories hold the same files with the same bytes.
