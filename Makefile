@@ -135,8 +135,9 @@ quality: build
 	rm -rf $(QUALITY_OUT)
 	mkdir -p $(QUALITY_OUT)/answers
 	$(BLOCKSEG) -q -j $(JOBS) bench/quality/pages/*.png -o $(QUALITY_OUT)/answers/
+	$(BUILD)/bench/quality/blockseg_region_timing bench/quality/pages/*.png > $(QUALITY_OUT)/timing.tsv
 	python3 bench/quality/score.py --answers $(QUALITY_OUT)/answers --results bench/quality/RESULTS.md \
-	  --blockseg $(BLOCKSEG) --overlays $(QUALITY_OUT)
+	  --timing $(QUALITY_OUT)/timing.tsv --blockseg $(BLOCKSEG) --overlays $(QUALITY_OUT)
 	@echo "Scores in bench/quality/RESULTS.md, the worst pages drawn in $(QUALITY_OUT)/"
 
 # The Python package's figures: per-call costs, threads and a Dask batch against the command.

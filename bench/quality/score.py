@@ -241,6 +241,22 @@ def table(blocks, regions, with_target):
     return out
 
 
+def timing_line(path):
+    """One sentence on the time the region layer takes, from blockseg_region_timing's output."""
+    at300 = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) == 3 and fields[1] == "300" and not fields[0].startswith("median"):
+                at300.append(float(fields[2]))
+    if not at300:
+        return "Time the region layer adds: not measured (no 300-dpi page)."
+    at300.sort()
+    return ("Time the region layer adds (blockseg_region_timing, median of its runs): %.2f ms per 300-dpi page "
+            "(median of %d pages), %.2f ms at most; target <= 0.2 ms." % (at300[len(at300) // 2] / 1000, len(at300),
+                                                                        at300[-1] / 1000))
+
+
 def page_badness(counts):
     """How far a page's regions are from right: missed truth blocks, wrong regions and lost lines,
     each as a share, summed (0 for a perfect page)."""
@@ -260,6 +276,7 @@ def main(argv=None):
                         help="folder with pages.tsv, truth/ and reading_order.tsv")
     parser.add_argument("--answers", required=True, help="folder with blockseg's NAME.json of every page")
     parser.add_argument("--results", help="write the Markdown report here")
+    parser.add_argument("--timing", help="blockseg_region_timing's output: page, dpi, microseconds")
     parser.add_argument("--blockseg", help="the command, to draw the worst pages")
     parser.add_argument("--overlays", help="folder for the overlays of the worst pages")
     args = parser.parse_args(argv)
@@ -287,6 +304,8 @@ def main(argv=None):
            "Reading order uses the corrected block orders of bench/quality/reading_order.tsv.", "",
            "## All %d pages" % len(per_page), ""]
     out += table(summarise([c["blocks"] for _, c in per_page]), summarise([c["regions"] for _, c in per_page]), True)
+    if args.timing:
+        out += ["", timing_line(args.timing)]
     kinds = {}
     for row, c in per_page:
         for tag in row["kind"].split():

@@ -8,6 +8,8 @@ namespace blockseg::host {
 namespace {
 
 constexpr int32_t kGutterPercent = 180;  // a gutter is at least this wide, of the line height
+constexpr int32_t kColumnLines = 6;      // a column is at least this many line heights wide
+constexpr int32_t kSpeckCheckLines = 3;  // blocks of this many lines are looked at with specks left out
 
 // tighten: `box` shrunk to the columns and rows of `ink` inside it; false when it holds none.
 bool tighten(const InkRows& ink, Rect* box) {
@@ -35,9 +37,15 @@ void divide_text_blocks(GroupSet* set) {
         const Rect box = groups[i].box;
         const int32_t gutter = kGutterPercent * groups[i].lines.height / 100;
         int32_t start = 0;
-        const int32_t mark = std::max(ink.mark_rows(), height(box) / InkRows::kRowsPerSpeckPixel);
-        const int32_t blank = ink.widest_blank_columns(box.left, box.top, box.right, box.bottom, mark, &start);
-        if (gutter <= 0 || blank < gutter) continue;
+        if (gutter <= 0 || width(box) < 2 * kColumnLines * groups[i].lines.height + gutter) continue;
+        // Every pixel counts first (quick); a block of several lines is then looked at again with
+        // specks left out, which costs a count of each column's ink.
+        int32_t blank = ink.widest_blank_columns(box.left, box.top, box.right, box.bottom, 1, &start);
+        if (blank < gutter && groups[i].lines.lines >= kSpeckCheckLines) {
+            const int32_t mark = std::max(ink.mark_rows(), height(box) / InkRows::kRowsPerSpeckPixel);
+            blank = ink.widest_blank_columns(box.left, box.top, box.right, box.bottom, mark, &start);
+        }
+        if (blank < gutter) continue;
         Rect left{box.left, box.top, start - 1, box.bottom};
         Rect right{start + blank, box.top, box.right, box.bottom};
         if (!tighten(ink, &left) || !tighten(ink, &right)) continue;

@@ -8,6 +8,7 @@ namespace blockseg::host {
 namespace {
 
 constexpr int32_t kBitsPerWord = 32;  // pixels in one word of a Leptonica row
+constexpr int32_t kSampledRows = 64;  // rows of a tall band looked at when counting a column's ink
 
 // word_mask: the bits of a Leptonica word (pixel 0 in the most significant bit) for pixels
 // first..last of the word, 0 <= first <= last <= 31.
@@ -51,15 +52,19 @@ uint32_t InkRows::column_word(int32_t y0, int32_t y1, int32_t word, int32_t mark
         for (int32_t y = y0; y <= y1 && any != 0xffffffffu; ++y) any |= data_[size_t(y) * size_t(wpl_) + size_t(word)];
         return mark == 1 ? any : 0;
     }
+    // A tall band is sampled every `step` rows, its mark scaled down to match.
+    const int32_t step = std::max(1, (y1 - y0 + 1) / kSampledRows);
+    const int32_t need = std::max(1, mark / step);
     int32_t counts[kBitsPerWord] = {};
     uint32_t result = 0;
-    for (int32_t y = y0; y <= y1; ++y) {
+    for (int32_t y = y0; y <= y1; y += step) {
         uint32_t w = data_[size_t(y) * size_t(wpl_) + size_t(word)] & ~result;
         while (w) {
             const int32_t bit = __builtin_clz(w);
             w &= ~(0x80000000u >> bit);
-            if (++counts[bit] >= mark) result |= 0x80000000u >> bit;
+            if (++counts[bit] >= need) result |= 0x80000000u >> bit;
         }
+        if (result == 0xffffffffu) break;
     }
     return result;
 }

@@ -12,6 +12,7 @@ namespace {
 // Shares of a line height (percent) unless said otherwise.
 constexpr int32_t kSameLinePercent = 50;      // rows two pieces must share, of the lower piece's height
 constexpr int32_t kWordSpacePercent = 150;    // widest blank between two pieces of one line
+constexpr int32_t kLinePieceLines = 2;        // a piece of a line cut from its neighbour has at most this many lines
 constexpr int32_t kColumnOverlapPercent = 50; // columns two stacked pieces share, of the narrower width
 constexpr int32_t kSameWidthPercent = 85;     // narrower width, of the wider, for two pieces of one column
 constexpr int32_t kIndentPercent = 150;       // an edge may move by this much (first-line indent, ragged end)
@@ -39,19 +40,17 @@ bool overlapping(const RegionGroup& a, const RegionGroup& b) {
     return intersection_area(a.box, b.box) * 100 >= kNestedPercent * std::min(area(a.box), area(b.box));
 }
 
-// same_line: a and b stand side by side on the same rows with at most a word space of blank page
-// between them.
-bool same_line(const GroupSet& set, const RegionGroup& a, const RegionGroup& b) {
+// same_line: a and b stand side by side on the same rows with at most a word space between them.
+// The groups were widened over the ink that continues their lines (grow_text_lines), so whatever
+// lies between two groups farther apart is blank page or another group.
+bool same_line(const RegionGroup& a, const RegionGroup& b) {
+    // Two pieces of many lines side by side are columns (or columns of a table), not one line.
+    if (a.lines.lines > kLinePieceLines && b.lines.lines > kLinePieceLines) return false;
     const int32_t shared = overlap_y(a.box, b.box);
     if (shared * 100 < kSameLinePercent * std::min(height(a.box), height(b.box))) return false;
-    if (overlap_x(a.box, b.box) > 0) return false;
-    const RegionGroup& left = a.box.left < b.box.left ? a : b;
-    const RegionGroup& right = a.box.left < b.box.left ? b : a;
-    const int32_t top = std::max(a.box.top, b.box.top);
-    const int32_t bottom = std::min(a.box.bottom, b.box.bottom);
     const int32_t word_space = kWordSpacePercent * std::min(line_height(a), line_height(b)) / 100;
-    const int32_t blank = set.ink().longest_blank_columns(left.box.right + 1, top, right.box.left - 1, bottom);
-    return blank <= word_space;
+    const int32_t distance = -overlap_x(a.box, b.box);
+    return distance >= 0 && distance <= word_space;
 }
 
 // compatible_type: the lines of a and b are of one type size: two pieces of many lines have line
@@ -161,7 +160,7 @@ bool join_pass(GroupSet* set, Join rule) {
         for (size_t j = i + 1; j < groups.size(); ++j) {
             if (!may_join(groups[i], groups[j])) continue;
             const bool join = rule == Join::kOverlap ? overlapping(groups[i], groups[j])
-                                                     : same_line(*set, groups[i], groups[j]);
+                                                     : same_line(groups[i], groups[j]);
             if (!join) continue;
             set->join(i, j);
             joined = true;

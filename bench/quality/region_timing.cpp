@@ -1,0 +1,96 @@
+// region_timing.cpp - how long the region layer takes on each page given: the page is segmented
+// once by the command's own pipeline, then its regions are built again and again from its blocks
+// and timed.  Prints one line a page (the median of the runs, microseconds) and the median over the
+// pages at 300 dpi, for `make quality`.
+//
+//   blockseg_region_timing PAGE...
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "batch/options.h"
+#include "input/input.h"
+#include "input/pix_ptr.h"
+#include "pipeline/page_pipeline.h"
+#include "regions/build_regions.h"
+
+namespace {
+
+constexpr int kRuns = 41;  // timed runs a page; the median is reported
+
+using blockseg::host::PageOutcome;
+using blockseg::host::PageSource;
+using blockseg::host::PipelineOptions;
+using blockseg::host::PixPtr;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// time_page: the median microseconds of build_regions() on `path`; false with a message when the
+// page cannot be read or segmented.
+bool time_page(const char* path, int* dpi, double* micros) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    PageSource source;
+    source.data = bytes.data();
+    source.size = bytes.size();
+    source.file = path;
+    std::string reason;
+    if (bytes.empty() || !blockseg::host::survey_image(source.data, source.size, &source.survey, &reason)) {
+        std::fprintf(stderr, "blockseg_region_timing: %s: cannot read the page %s\n", path, reason.c_str());
+        return false;
+    }
+    PageOutcome outcome;
+    PipelineOptions options;
+    options.max_pixels = blockseg::host::kDefaultMaxPixels;
+    if (!blockseg::host::process_page(source, options, &outcome, &reason)) {
+        std::fprintf(stderr, "blockseg_region_timing: %s: %s\n", path, reason.c_str());
+        return false;
+    }
+    PixPtr ink(pixRead(path));
+    if (ink && pixGetDepth(ink.get()) != 1) ink.reset(pixConvertTo1(ink.get(), 128));
+    if (!ink) {
+        std::fprintf(stderr, "blockseg_region_timing: %s: not a page Leptonica reads\n", path);
+        return false;
+    }
+    std::vector<double> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        blockseg::host::PageResult page = outcome.result;
+        const auto start = std::chrono::steady_clock::now();
+        blockseg::host::build_regions(ink.get(), &page);
+        const auto end = std::chrono::steady_clock::now();
+        runs.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+    *dpi = outcome.result.dpi;
+    *micros = median(runs);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: blockseg_region_timing PAGE...\n");
+        return 2;
+    }
+    std::vector<double> at300;
+    int failed = 0;
+    for (int i = 1; i < argc; ++i) {
+        int dpi = 0;
+        double micros = 0.0;
+        if (!time_page(argv[i], &dpi, &micros)) {
+            ++failed;
+            continue;
+        }
+        std::printf("%s\t%d\t%.1f\n", argv[i], dpi, micros);
+        if (dpi == 300) at300.push_back(micros);
+    }
+    std::printf("median at 300 dpi\t300\t%.1f\n", median(at300));
+    return failed == 0 ? 0 : 1;
+}
