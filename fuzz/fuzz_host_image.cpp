@@ -6,7 +6,7 @@
 //   LLVMFuzzerTestOneInput()   survey the bytes, run up to kMaxPages pages, check what comes back
 //
 // The input is the file itself, so the seeds are ordinary small image files.  The options of the
-// run (resolution, rectangle of interest, deskew) follow from the input's last byte.  A failure
+// run (resolution, rectangle of interest, deskew, preprocessing steps) follow from the input's last byte.  A failure
 // must come with a reason; a success must give blocks inside the page and a valid document.
 #include <cstdio>
 #include <cstdlib>
@@ -78,7 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.max_pixels = kMaxPixels;
     if (knob & 1) options.dpi = (knob & 2) ? 150 : 300;
     if (knob & 4) options.roi = Rect{int32_t(knob % 13), int32_t(knob % 7), 40 + knob, 60 + knob};
-    options.deskew = (knob & 8) != 0;
+    options.deskew = (knob & 8) != 0 ? std::optional<bool>(true) : std::nullopt;  // asked for, or when sure
+    options.preprocess = (knob & 16) == 0;
+    options.clear_frame = (knob & 32) == 0;
 
     for (int32_t index = 0; index < survey.pages && index < kMaxPages; ++index) {
         PageOutcome outcome;

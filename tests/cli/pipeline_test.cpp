@@ -38,9 +38,13 @@ TEST(Pipeline, DeskewStraightensASkewedScanAndRecordsTheAngle) {
                                 L_BRING_IN_WHITE, 0, 0));
         const std::string path = dir.file(c.grey ? "skewed.jpg" : "skewed.png");
         write_image(skewed.get(), path, c.grey ? IFF_JFIF_JPEG : IFF_PNG, kDpi);
-        const Json plain = run_json({path});
-        EXPECT_EQ(plain["deskew"], nullptr);
+        EXPECT_EQ(run_json({path, "--no-deskew"})["deskew"], nullptr);
+        EXPECT_EQ(run_json({path, "--no-preprocess"})["deskew"], nullptr);
         const Json fixed = run_json({path, "--deskew"});
+        // A sure skew of more than a fifth of a degree is straightened without being asked.
+        const Json by_default = run_json({path});
+        EXPECT_EQ(by_default["blocks"], fixed["blocks"]) << path;
+        EXPECT_EQ(by_default["preprocessing"], Json::array({"deskewed"})) << path;
         // Leptonica's estimate is the clockwise correction: the opposite of the skew.
         EXPECT_NEAR(double(fixed["deskew"]["angle"]), -c.degrees, 0.3) << path;
         EXPECT_GE(double(fixed["deskew"]["confidence"]), 3.0);

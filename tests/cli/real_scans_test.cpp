@@ -201,5 +201,60 @@ TEST(RealScans, DocumentsAndImplausibleResolutionsAreNamed) {
     }
 }
 
+// framed: the page inside a dark frame `border` pixels wide on every side (a photocopy edge, a
+// phone photo's surround).
+PixPtr framed(PIX* page, int32_t border) {
+    PixPtr out(pixCopy(nullptr, page));
+    const int32_t w = pixGetWidth(page), h = pixGetHeight(page);
+    pixRasterop(out.get(), 0, 0, w, border, PIX_SET, nullptr, 0, 0);
+    pixRasterop(out.get(), 0, h - border, w, border, PIX_SET, nullptr, 0, 0);
+    pixRasterop(out.get(), 0, 0, border, h, PIX_SET, nullptr, 0, 0);
+    pixRasterop(out.get(), w - border, 0, border, h, PIX_SET, nullptr, 0, 0);
+    return out;
+}
+
+TEST(RealScans, NegativesAndFramesAreUndoneAndDarkPicturesKept) {
+    ScratchDir dir;
+    constexpr int32_t kArticleDpi = 150;
+    PixPtr page = draw_article(1240, 1754, kArticleDpi);
+    const std::vector<Block> clean = library_blocks(page.get(), kArticleDpi);
+    // A page whose right column is one large dark picture, margins left white.
+    PixPtr dark(pixCopy(nullptr, page.get()));
+    pixRasterop(dark.get(), 660, 160, 500, 1500, PIX_SET, nullptr, 0, 0);
+    const std::vector<Block> dark_blocks = library_blocks(dark.get(), kArticleDpi);
+
+    PixPtr negative(pixInvert(nullptr, page.get()));
+    PixPtr grey_negative(pixConvert1To8(nullptr, page.get(), 20, 230));  // light ink on dark paper
+    PixPtr frame = framed(page.get(), 40);
+    PixPtr grey_frame(pixConvert1To8(nullptr, frame.get(), 230, 30));  // dark surround, dark ink
+    const struct {
+        const char* name;
+        PIX* pix;
+        std::vector<std::string> args;
+        const std::vector<Block>* expected;  // null: anything but the clean page's blocks
+        std::vector<std::string> steps;
+    } cases[] = {
+        {"negative.png", negative.get(), {}, &clean, {"inverted"}},
+        {"grey-negative.png", grey_negative.get(), {}, &clean, {"inverted"}},
+        {"framed.png", frame.get(), {}, &clean, {"frame_cleared"}},
+        {"grey-framed.png", grey_frame.get(), {}, &clean, {"frame_cleared"}},
+        {"dark-picture.png", dark.get(), {}, &dark_blocks, {}},
+        {"framed.png", frame.get(), {"--no-crop"}, nullptr, {}},
+        {"negative.png", negative.get(), {"--no-preprocess"}, nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        write_image(c.pix, dir.file(c.name), IFF_PNG, kArticleDpi);
+        std::vector<std::string> args = {dir.file(c.name), "-q"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CommandResult r = run_blockseg(args);
+        ASSERT_EQ(r.exit_code, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(nlohmann::json::parse(r.out)["preprocessing"], nlohmann::json(c.steps)) << c.name;
+        args.insert(args.end(), {"-f", "tsv", "--coords", "working"});
+        const std::vector<Block> blocks = parse_tsv(run_blockseg(args).out);
+        if (c.expected) EXPECT_EQ(blocks, *c.expected) << c.name;
+        else EXPECT_NE(blocks, clean) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace blockseg::clitest

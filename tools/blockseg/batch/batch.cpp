@@ -168,6 +168,8 @@ PipelineOptions pipeline_options(const Options& options) {
     pipeline.dpi = options.dpi;
     pipeline.roi = options.roi;
     pipeline.deskew = options.deskew;
+    pipeline.preprocess = options.preprocess;
+    pipeline.clear_frame = options.clear_frame;
     pipeline.max_pixels = options.max_pixels;
     pipeline.overlay_regions = options.level != Level::kBlocks;
     return pipeline;

@@ -114,7 +114,11 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
     app.add_option("-j,--jobs", jobs, "pages in parallel (default: number of cores)")->type_name("N");
     app.add_flag("-q,--quiet", o.quiet, "no warnings and no progress bar");
     app.add_option("--max-pixels", o.max_pixels, "refuse larger pages (default 256000000)")->type_name("N");
-    app.add_flag("--deskew", o.deskew, "straighten skewed pages before segmenting");
+    bool deskew = false, no_deskew = false, no_preprocess = false, no_crop = false;
+    app.add_flag("--deskew", deskew, "straighten every page whose skew is measured");
+    app.add_flag("--no-deskew", no_deskew, "never straighten (default: when skewed 0.2 degrees or more)");
+    app.add_flag("--no-crop", no_crop, "keep dark frames around the page");
+    app.add_flag("--no-preprocess", no_preprocess, "no inversion, frame clearing or deskew");
     app.add_flag("--version", version, "print versions and exit");
 
     try {
@@ -127,6 +131,13 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
         parsed.exit_code = usage_error(parse_error_text(e));
         return parsed;
     }
+    if (deskew && no_deskew) {
+        parsed.exit_code = usage_error("--deskew and --no-deskew exclude each other");
+        return parsed;
+    }
+    if (deskew || no_deskew) o.deskew = deskew;
+    o.preprocess = !no_preprocess;
+    o.clear_frame = !no_crop;
     if (version) {
         std::cout << version_text();
         parsed.exit_code = kExitOk;

@@ -26,6 +26,10 @@ bool worth_straightening(const SkewEstimate& estimate) {
     return estimate.confidence >= kMinConfidence && std::fabs(estimate.angle) >= kMinAngle;
 }
 
+bool sure_and_large(const SkewEstimate& estimate) {
+    return estimate.confidence >= kAutoDeskewMinConfidence && std::fabs(estimate.angle) >= kAutoDeskewMinAngle;
+}
+
 PixPtr rotate_page(PIX* page, double degrees) {
     const auto radians = static_cast<l_float32>(degrees * std::numbers::pi / 180.0);
     const l_int32 type = pixGetDepth(page) == 1 ? L_ROTATE_SHEAR : L_ROTATE_AREA_MAP;

@@ -88,6 +88,7 @@ public:
         } else {
             out["deskew"] = nullptr;
         }
+        out["preprocessing"] = page.preprocessing;
         if (settings_.level != Level::kRegions) out["blocks"] = blocks_json(page, settings_.coords);
         if (settings_.level != Level::kBlocks) out["regions"] = regions_json(page, settings_.coords);
         const bool pretty = settings_.expected_pages == 1;

@@ -4,6 +4,8 @@
 #include "input/binarise.h"
 #include "input/deskew.h"
 #include "input/input.h"
+#include "preprocess/edge_frame.h"
+#include "preprocess/inversion.h"
 #include "pipeline/mapping.h"
 #include "pipeline/roi_clip.h"
 #include "regions/build_regions.h"
@@ -46,16 +48,22 @@ bool process_page(const PageSource& source, const PipelineOptions& options, Page
         *reason = leptonica_failure("cannot convert the image to grey levels");
         return false;
     }
+    if (options.preprocess && looks_inverted(page.get()) && invert_page(page.get()))
+        result.preprocessing.push_back("inverted");
+    if (options.preprocess && options.clear_frame && clear_edge_frame(page.get()))
+        result.preprocessing.push_back("frame_cleared");
     const bool one_bit = pixGetDepth(page.get()) == 1;
     PixPtr binarised = one_bit ? nullptr : binarise_grey(page.get(), result.dpi);
     if (!one_bit && !binarised) {
         *reason = leptonica_failure("cannot binarise the page");
         return false;
     }
-    if (options.deskew) {
+    const bool measure = options.deskew.value_or(options.preprocess);
+    if (measure) {
         const SkewEstimate estimate = estimate_skew(one_bit ? page.get() : binarised.get());
         DeskewInfo info{estimate.angle, estimate.confidence, 0.0};
-        if (worth_straightening(estimate)) {
+        const bool turn = options.deskew ? worth_straightening(estimate) : sure_and_large(estimate);
+        if (turn) {
             PixPtr turned = rotate_page(page.get(), estimate.angle);
             if (turned) {
                 page = std::move(turned);
@@ -65,9 +73,10 @@ bool process_page(const PageSource& source, const PipelineOptions& options, Page
                     return false;
                 }
                 info.applied = estimate.angle;
+                result.preprocessing.push_back("deskewed");
             }
         }
-        result.deskew = info;
+        if (options.deskew || info.applied != 0.0) result.deskew = info;
     }
     PIX* ink = one_bit ? page.get() : binarised.get();
 

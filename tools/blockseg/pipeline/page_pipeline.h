@@ -1,11 +1,15 @@
 // page_pipeline.h - everything the command does to one page, from its bytes to its result.
 //
 //   PageSource                the bytes of an image, what the survey found, and which page to read
-//   PipelineOptions           resolution, rectangle of interest, deskew, pixel limit, overlay
+//   PipelineOptions           resolution, rectangle of interest, preprocessing, pixel limit, overlay
 //   process_page()            decode, binarise, straighten, segment, map back, draw
 //   kDefaultDpi               the resolution assumed when neither --dpi nor the file gives one
 //
 // The steps are host steps: the library sees a 1-bit page and a resolution, as from any host.
+// Before binarisation a negative page is turned positive and a dark frame around the page is
+// whitened; after it the skew is measured and the page straightened when that is asked for or sure.
+// Each step acts only where the page shows its defect, so a clean page reaches the library as it
+// was decoded; the steps that acted are listed in PageResult::preprocessing.
 #pragma once
 
 #include <cstddef>
@@ -35,7 +39,11 @@ struct PageSource {
 struct PipelineOptions {
     std::optional<int32_t> dpi;  // --dpi
     std::optional<Rect> roi;     // --roi, source pixels
-    bool deskew = false;
+    // Straighten the page: true always when the measure is sure (Leptonica's limits), false never,
+    // none (the default of the command) when the skew is sure and at least kAutoDeskewMinAngle.
+    std::optional<bool> deskew = false;
+    bool preprocess = true;      // false: the page reaches the library as decoded (no step below)
+    bool clear_frame = true;     // whiten dark frames that run in from the page's edges
     int64_t max_pixels = 0;      // limit for the page and for its working image
     bool overlay = false;        // draw the overlay
     bool overlay_regions = true; // draw the regions over the blocks in it (not with --level blocks)

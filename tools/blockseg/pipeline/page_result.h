@@ -60,7 +60,8 @@ struct PageResult {
     DpiFrom dpi_from = DpiFrom::file;
     WorkingGeometry working;
     std::optional<Rect> roi;            // rectangle of interest, source pixels, when given
-    std::optional<DeskewInfo> deskew;   // when --deskew was asked for
+    std::optional<DeskewInfo> deskew;   // when --deskew was asked for, or the page was straightened
+    std::vector<std::string> preprocessing;  // steps that changed the page, in order ("inverted", ...)
     std::vector<PageBlock> blocks;      // in reading order
     std::vector<PageRegion> regions;    // in reading order; every block belongs to one (each piece of a
                                         // block divided at a column gutter to one)
