@@ -1,5 +1,6 @@
-"""The wheel: built from a copy of the source tree with setuptools (offline, no build isolation),
-installed into a fresh virtual environment and used from outside the source tree.
+"""The wheel: built from a source distribution of a copy of the source tree with setuptools
+(offline, no build isolation), installed into a fresh virtual environment and used from outside
+the source tree.
 
 The wheel takes the extension module of the build tree (BLOCKSEG_PREBUILT_CORE) so that the test
 takes seconds; BLOCKSEG_WHEEL_FROM_SOURCE=1 makes setuptools run the project's CMake instead."""
@@ -9,6 +10,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tarfile
 from pathlib import Path
 
 import pytest
@@ -17,7 +19,11 @@ import blockseg
 from conftest import SAMPLE, SOURCE_DIR
 
 # What the wheel needs of the source tree.
-SOURCE_PARTS = ["CMakeLists.txt", "pyproject.toml", "setup.py", "README.md", "cmake", "src", "tools", "python"]
+SOURCE_PARTS = ["CMakeLists.txt", "pyproject.toml", "setup.py", "MANIFEST.in", "README.md", "cmake", "src", "tools",
+                "python"]
+# Files a source distribution cannot do without: CMake's entry points and the module's sources.
+SDIST_NEEDS = ["CMakeLists.txt", "src/CMakeLists.txt", "src/api/layout_api.h", "tools/blockseg/CMakeLists.txt",
+               "python/CMakeLists.txt", "python/src/module.cpp", "python/blockseg/__init__.py"]
 
 SMOKE = """
 import json, sys
@@ -55,7 +61,12 @@ def test_wheel_installs_into_a_fresh_venv(tmp_path):
         env.pop("BLOCKSEG_PREBUILT_CORE", None)
     else:
         env["BLOCKSEG_PREBUILT_CORE"] = core
-    run([sys.executable, "-m", "build", "--no-isolation", "--wheel", "--outdir", tmp_path / "dist", source], env=env)
+    # A source distribution, and the wheel built from it.
+    run([sys.executable, "-m", "build", "--no-isolation", "--outdir", tmp_path / "dist", source], env=env)
+    [sdist] = (tmp_path / "dist").glob("blockseg-*.tar.gz")
+    with tarfile.open(sdist) as archive:
+        names = {name.split("/", 1)[1] for name in archive.getnames() if "/" in name}
+    assert not [n for n in SDIST_NEEDS if n not in names]
     [wheel] = (tmp_path / "dist").glob("blockseg-*.whl")
     assert wheel.name.startswith(f"blockseg-{blockseg.__version__}-")
 
