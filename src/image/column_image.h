@@ -1,7 +1,7 @@
 // column_image.h - a transposed copy of the working image, in which every column is a packed line,
 // so that column probes read words instead of one byte per row.
 //
-//   build_column_image()   transpose the current working image, the fastest way there is
+//   build_column_image()   transpose the current working image, the fastest way the processor allows
 //   drop_column_image()    forget the copy (the working image changed or went away)
 //   column_line()          the packed line of column x, or nullptr when there is no copy
 #pragma once
@@ -23,21 +23,10 @@ struct ColumnImage {
 BLOCKSEG_MODULE_STATE ColumnImage g_columns;
 
 // build_column_image: makes g_columns the transpose of the working image: bit y of line x is pixel
-// (x, y).  Returns 1, or 0 when its storage is not granted (the probes then read the working image
-// itself).
+// (x, y), by the fastest tile transposer that cpu_features() allows (32 x 128 pixels at a time with
+// AVX2, 16 x 128 with SSE2, 8 x 8 with plain words).  Returns 1, or 0 when its storage is not
+// granted (the probes then read the working image itself).
 int build_column_image();
-
-// The ways of transposing: 32 x 128 pixels at a time with AVX2, 16 x 128 with SSE2, 8 x 8 with
-// plain words.  build_column_image uses the fastest the processor has; the others stay callable so
-// that every way is tested where it can run.
-enum class ColumnTranspose { kWideVectors, kVectors, kBlocks };
-
-// column_transpose_available: 1 when the library and the processor can build the image that way.
-int column_transpose_available(ColumnTranspose way);
-
-// build_column_image_by: build_column_image by the given way; 0 when it is not available (or as
-// build_column_image).
-int build_column_image_by(ColumnTranspose way);
 
 // drop_column_image: releases the copy; probes read the working image until it is built again.
 void drop_column_image();

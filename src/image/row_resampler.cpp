@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "image/bit_span.h"
+#include "platform/cpu_features.h"
 #include "platform/platform.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define BLOCKSEG_HAVE_SHUFFLE_PATH 1
+#if BLOCKSEG_X86
+#include "image/x86/resample_impl.h"
 #endif
 
 namespace blockseg {
@@ -61,78 +61,6 @@ bool row_is_white(const uint8_t* row, int32_t bytes) {
     return true;
 }
 
-#ifdef BLOCKSEG_HAVE_SHUFFLE_PATH
-// Whether the processor has the byte shuffle (SSSE3) that the pair recipes use.
-bool have_byte_shuffle() {
-    static const bool have = __builtin_cpu_supports("ssse3");
-    return have;
-}
-
-// gather_pair: the two working bytes of one pair recipe, from 16 source bytes at src.
-__attribute__((target("ssse3"))) uint32_t gather_pair(const uint8_t* src, const PairRecipe& r) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-    const __m128i picked =
-        _mm_shuffle_epi8(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.index)));
-    const __m128i bits = _mm_and_si128(picked, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.mask)));
-    const uint32_t white = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bits, _mm_setzero_si128())));
-    return ~white & 0xFFFFu;  // low byte: the first working byte
-}
-
-// resample_pairs: the working bytes of the usable pair recipes from pair `first` on; *done is the
-// number of working bytes written from the row's start.
-__attribute__((target("ssse3"))) void resample_pairs(const RowResamplingPlan& plan,
-                                                     const uint8_t* src_row, uint8_t* dst_row,
-                                                     int32_t first, int32_t* done) {
-    const int32_t pairs = plan.dst_bytes / 2;
-    const PairRecipe* const recipes = plan.pairs;  // held here: the byte stores may alias the plan
-    int32_t j = first;
-    for (; j < pairs; ++j) {
-        const PairRecipe& r = recipes[j];
-        if (r.offset < 0) break;
-        const uint32_t both = gather_pair(src_row + r.offset, r);
-        dst_row[2 * j] = uint8_t(both);
-        dst_row[2 * j + 1] = uint8_t(both >> 8);
-    }
-    *done = 2 * j;
-}
-
-// Whether the processor has the 32-byte shuffle (AVX2) that gathers two pair recipes at once.
-bool have_wide_shuffle() {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
-
-// load_two: the 16 bytes at first in the lower half of a 32-byte vector, those at second in the upper.
-__attribute__((target("avx2"))) __m256i load_two(const uint8_t* first, const uint8_t* second) {
-    return _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
-}
-
-// resample_pair_twins: resample_pairs two pairs at a time, one in each half of a 32-byte vector; the
-// last usable pair, when it has no twin, goes through resample_pairs.
-__attribute__((target("avx2"))) void resample_pair_twins(const RowResamplingPlan& plan,
-                                                         const uint8_t* src_row, uint8_t* dst_row,
-                                                         int32_t* done) {
-    const int32_t pairs = plan.dst_bytes / 2;
-    const PairRecipe* const recipes = plan.pairs;  // held here: the byte stores may alias the plan
-    int32_t j = 0;
-    for (; j + 1 < pairs; j += 2) {
-        const PairRecipe& r0 = recipes[j];
-        const PairRecipe& r1 = recipes[j + 1];
-        if (r1.offset < 0) break;  // usable recipes come first: r0 is usable too
-        const __m256i picked = _mm256_shuffle_epi8(load_two(src_row + r0.offset, src_row + r1.offset),
-                                                   load_two(r0.index, r1.index));
-        const __m256i bits = _mm256_and_si256(picked, load_two(r0.mask, r1.mask));
-        const uint32_t white =
-            uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bits, _mm256_setzero_si256())));
-        const uint32_t four = ~white;  // lowest byte: working byte 2j
-        std::memcpy(dst_row + 2 * j, &four, sizeof four);  // x86 stores the lowest byte first
-    }
-    resample_pairs(plan, src_row, dst_row, j, done);
-}
-#endif
-
 // plan_pairs: fills the pair recipes; the usable ones come first (they never follow an unusable one,
 // since only the end of the row or the spread of the pixels makes a pair unusable).
 void plan_pairs(RowResamplingPlan* plan) {
@@ -159,10 +87,11 @@ int plan_row_resampling(RowResamplingPlan* plan, int32_t src_bytes, int32_t dst_
     const size_t pixels = size_t(dst_bytes) * 8;
     const size_t map_bytes = sizeof(int32_t) * pixels;
     const size_t recipe_bytes = sizeof(ByteRecipe) * size_t(dst_bytes);
-    bool shuffles = false;
-#ifdef BLOCKSEG_HAVE_SHUFFLE_PATH
-    shuffles = have_byte_shuffle();
+    PairResampler pair_resampler = nullptr;
+#if BLOCKSEG_X86
+    pair_resampler = arch_select_pair_resampler(cpu_features());
 #endif
+    const bool shuffles = pair_resampler != nullptr;
     const size_t pair_bytes = shuffles ? sizeof(PairRecipe) * size_t(dst_bytes / 2) : 0;
     void* storage = heap_alloc(map_bytes + recipe_bytes + pair_bytes);
     if (storage == nullptr) return 0;
@@ -172,10 +101,7 @@ int plan_row_resampling(RowResamplingPlan* plan, int32_t src_bytes, int32_t dst_
     plan->source_pixel = reinterpret_cast<int32_t*>(base);
     plan->recipes = reinterpret_cast<ByteRecipe*>(base + map_bytes);
     plan->pairs = shuffles ? reinterpret_cast<PairRecipe*>(base + map_bytes + recipe_bytes) : nullptr;
-    plan->twins = 0;
-#ifdef BLOCKSEG_HAVE_SHUFFLE_PATH
-    plan->twins = shuffles && have_wide_shuffle() ? 1 : 0;
-#endif
+    plan->resample_pairs = pair_resampler;
     map_source_pixels(plan->source_pixel, int64_t{src_bytes} * 8, int64_t{dst_bytes} * 8);
     for (int32_t j = 0; j < dst_bytes; ++j) {
         const int32_t* px = plan->source_pixel + 8 * j;
@@ -197,14 +123,7 @@ void resample_row(const RowResamplingPlan& plan, const uint8_t* src_row, uint8_t
         return;
     }
     int32_t j = 0;
-#ifdef BLOCKSEG_HAVE_SHUFFLE_PATH
-    if (plan.pairs != nullptr) {
-        if (plan.twins)
-            resample_pair_twins(plan, src_row, dst_row, &j);
-        else
-            resample_pairs(plan, src_row, dst_row, 0, &j);
-    }
-#endif
+    if (plan.resample_pairs != nullptr) plan.resample_pairs(plan, src_row, dst_row, &j);
     for (; j < plan.dst_bytes; ++j) {
         const ByteRecipe& r = plan.recipes[j];
         uint32_t byte = 0;
@@ -226,6 +145,7 @@ void free_row_resampling(RowResamplingPlan* plan) {
     plan->source_pixel = nullptr;
     plan->recipes = nullptr;
     plan->pairs = nullptr;
+    plan->resample_pairs = nullptr;
 }
 
 }  // namespace blockseg

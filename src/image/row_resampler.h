@@ -28,17 +28,27 @@ struct PairRecipe {
     uint8_t mask[16];
 };
 
+struct RowResamplingPlan;
+
+// A pair resampler: writes the working bytes of the usable pair recipes of plan (the first ones of
+// the row) from src_row into dst_row, and sets *done to the number of working bytes written.
+using PairResampler = void (*)(const RowResamplingPlan& plan, const uint8_t* src_row,
+                               uint8_t* dst_row, int32_t* done);
+
 struct RowResamplingPlan {
     int32_t src_bytes;
     int32_t dst_bytes;
     int32_t* source_pixel;  // dst_bytes * 8 entries: the source pixel of each working pixel
     ByteRecipe* recipes;    // dst_bytes entries
     PairRecipe* pairs;      // dst_bytes / 2 entries, or nullptr where byte shuffles are not available
-    int32_t twins;          // 1: the pairs are gathered two at a time (the processor has AVX2)
+    // The kernel that gathers the pairs, chosen for the processor (image/x86/resample_impl.h): one
+    // pair at a time with SSSE3, two at a time with AVX2; nullptr exactly when pairs is.
+    PairResampler resample_pairs;
 };
 
-// plan_row_resampling: plans rows of src_bytes into rows of dst_bytes (both > 0).  Returns 1, or 0
-// when its storage cannot be had (nothing is then held).
+// plan_row_resampling: plans rows of src_bytes into rows of dst_bytes (both > 0), with the pair
+// kernel that cpu_features() allows.  Returns 1, or 0 when its storage cannot be had (nothing is
+// then held).
 int plan_row_resampling(RowResamplingPlan* plan, int32_t src_bytes, int32_t dst_bytes);
 
 // resample_row: writes all plan.dst_bytes bytes of dst_row from src_row (plan.src_bytes readable

@@ -1,22 +1,16 @@
-// segment_dispatch.cpp - picking the build of the segmentation once per process.
+// segment_dispatch.cpp - picking the build of the segmentation by the processor's feature word.
 #include "split/segment_dispatch.h"
 
+#include "platform/cpu_features.h"
 #include "split/segment_page.h"
-
-#if defined(BLOCKSEG_HAVE_ISA_POPCNT)
-namespace blockseg::isa_popcnt {
-void segment_page();
-}  // namespace blockseg::isa_popcnt
-#endif
 
 namespace blockseg {
 
-int popcount_build_usable() {
+bool popcount_build_usable() {
 #if defined(BLOCKSEG_HAVE_ISA_POPCNT)
-    static const bool have = __builtin_cpu_supports("popcnt");
-    return have ? 1 : 0;
+    return has_cpu_features(cpu_features(), kPopcnt);
 #else
-    return 0;
+    return false;
 #endif
 }
 

@@ -1,6 +1,8 @@
 // fast_paths_test.cpp - the word-at-a-time probes, the transposed column image and the planned
-// resampling give exactly what the plain pixel-by-pixel walks give, on thousands of random cases; the
-// popcount build of the segmentation gives what the portable build gives.
+// resampling give exactly what the plain pixel-by-pixel walks give, on thousands of random cases and
+// with every kernel the processor can run; the popcount build of the segmentation gives what the
+// portable build gives, and the whole call gives the same blocks under every set of processor
+// features.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,14 +17,9 @@
 #include "split/segment_dispatch.h"
 #include "split/segment_page.h"
 #include "strokes/run_histogram.h"
+#include "support/cpu_feature_sets.h"
 #include "support/fixture.h"
 #include "support/synthetic_page.h"
-
-#if defined(BLOCKSEG_HAVE_ISA_POPCNT)
-namespace blockseg::isa_popcnt {
-void segment_page();
-}  // namespace blockseg::isa_popcnt
-#endif
 
 namespace blockseg::testing {
 namespace {
@@ -194,15 +191,15 @@ TEST(FastPaths, FineStrokeVerdictAgreesWithHistograms) {
 
 TEST(FastPaths, ColumnImageIsTheTranspose) {
     Random rnd{42};
-    // Heights and widths around the strips and chunks of both ways of transposing.
-    const ColumnTranspose ways[] = {ColumnTranspose::kWideVectors, ColumnTranspose::kVectors,
-                                    ColumnTranspose::kBlocks};
+    // Heights and widths around the strips and chunks of every way of transposing.
+    const std::vector<uint32_t> levels = cpu_feature_levels();
     for (const int32_t height : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 130}) {
         for (const int32_t width : {8, 24, 128, 136, 200}) {
-            for (const ColumnTranspose way : ways) {
-                if (!column_transpose_available(way)) continue;
+            for (const uint32_t level : levels) {
+                SCOPED_TRACE(feature_set_name(level));
+                const LimitCpuFeatures limit(level);
                 random_image(rnd, width, height);
-                ASSERT_EQ(build_column_image_by(way), 1);
+                ASSERT_EQ(build_column_image(), 1);
                 for (int32_t x = 0; x < width; ++x) {
                     for (int32_t y = 0; y < height; ++y) {
                         const uint8_t* line = column_line(x);
@@ -217,6 +214,7 @@ TEST(FastPaths, ColumnImageIsTheTranspose) {
 
 TEST(FastPaths, PlannedResamplingAgreesWithScaleRow) {
     Random rnd{7};
+    const std::vector<uint32_t> levels = cpu_feature_levels();
     for (int32_t c = 0; c < 3000; ++c) {
         // Reductions up to 1:16 (past the one-window limit) and enlargements up to 4:1.
         const int32_t dst_bytes = 1 + rnd.below(40);
@@ -229,20 +227,18 @@ TEST(FastPaths, PlannedResamplingAgreesWithScaleRow) {
         }
         std::vector<uint8_t> expected(size_t(dst_bytes), 0xA5);
         scale_row(src.data(), src_bytes, expected.data(), dst_bytes);
-        RowResamplingPlan plan{};
-        ASSERT_EQ(plan_row_resampling(&plan, src_bytes, dst_bytes), 1);
         // The plan as made for this processor, then each slower way it can fall back to: pairs
         // one at a time, then 64-bit windows only.
-        PairRecipe* const pairs = plan.pairs;
-        for (int32_t way = 0; way < 3; ++way) {
-            if (way == 1) plan.twins = 0;
-            if (way == 2) plan.pairs = nullptr;
+        for (const uint32_t level : levels) {
+            const LimitCpuFeatures limit(level);
+            RowResamplingPlan plan{};
+            ASSERT_EQ(plan_row_resampling(&plan, src_bytes, dst_bytes), 1);
             std::vector<uint8_t> got(size_t(dst_bytes), 0x5A);
             resample_row(plan, src.data(), got.data());
-            ASSERT_EQ(got, expected) << src_bytes << " -> " << dst_bytes << " bytes, way " << way;
+            free_row_resampling(&plan);
+            ASSERT_EQ(got, expected) << src_bytes << " -> " << dst_bytes << " bytes, "
+                                     << feature_set_name(level);
         }
-        plan.pairs = pairs;
-        free_row_resampling(&plan);
     }
 }
 
@@ -296,6 +292,33 @@ TEST(FastPaths, PopcountBuildAgreesWithPortableBuild) {
 #else
     GTEST_SKIP() << "the library holds only the portable build";
 #endif
+}
+
+// The whole call under every subset of the processor's features (popcount build or not, each
+// transposer and each resampling kernel) gives the blocks it gives with all of them.
+TEST(FastPaths, WholeCallAgreesUnderEveryFeatureSet) {
+    const std::vector<uint32_t> sets = cpu_feature_subsets();
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        SynthSpec layout;
+        layout.columns = 1 + int32_t(seed % 4);
+        layout.pictures = int32_t(seed % 3);
+        layout.drawings = int32_t(seed % 2);
+        layout.rules = int32_t(seed % 4);
+        layout.speck_density = seed % 2 == 0 ? 40.0 : 0.0;
+        layout.dpi = seed % 2 == 0 ? 300 : 150;
+        layout.seed = seed;
+        const PackedPage page = synth_page(layout);
+        std::vector<Block> expected;
+        ASSERT_EQ(segment(page, layout.dpi, nullptr, &expected), 0);
+        ASSERT_FALSE(expected.empty());
+        for (const uint32_t set : sets) {
+            const LimitCpuFeatures limit(set);
+            std::vector<Block> got;
+            ASSERT_EQ(segment(page, layout.dpi, nullptr, &got), 0);
+            EXPECT_EQ(format_blocks(got), format_blocks(expected))
+                << "page " << seed << " with " << feature_set_name(set);
+        }
+    }
 }
 
 }  // namespace
