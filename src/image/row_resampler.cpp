@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "image/bit_span.h"
+#include "image/resampling_rule.h"
 #include "platform/cpu_features.h"
 #include "platform/platform.h"
 
@@ -20,25 +21,10 @@ namespace {
 // Pixels of one 64-bit window.
 constexpr int64_t kWindowPixels = 64;
 
-// The source pixel that scale_row's accumulator loop gives to each of the d_pixels working pixels:
-// the value written at a step was fetched at an earlier one (pixel 0 before the first fetch).
+// The source pixel that scale_row's accumulator loop gives to each of the d_pixels working pixels.
 void map_source_pixels(int32_t* source_pixel, int64_t s_pixels, int64_t d_pixels) {
-    const int64_t mx = std::max(s_pixels, d_pixels);
-    int64_t a_d = 0, a_s = 0, d = 0, s = 0, fetched = 0;
-    for (int64_t step = 0; step <= mx; ++step) {
-        a_d += d_pixels;
-        a_s += s_pixels;
-        if (a_d > mx) {
-            source_pixel[d] = int32_t(fetched);
-            if (a_s > mx) fetched = s;
-            a_d -= mx;
-            ++d;
-        }
-        if (a_s > mx) {
-            a_s -= mx;
-            ++s;
-        }
-    }
+    for_each_sample<SampleAxis::kColumns>(
+        s_pixels, d_pixels, [source_pixel](int64_t d, int64_t s) { source_pixel[d] = int32_t(s); });
 }
 
 // The window of 8 source bytes from offset on, zero beyond the row's last byte.

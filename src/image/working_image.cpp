@@ -8,6 +8,7 @@
 #include "blocks/block_table.h"
 #include "image/bit_span.h"
 #include "image/column_image.h"
+#include "image/resampling_rule.h"
 #include "image/row_resampler.h"
 #include "platform/platform.h"
 
@@ -16,9 +17,6 @@ namespace blockseg {
 constinit thread_local WorkingImage g_work{};
 
 namespace {
-
-// Target resolution of the working image, pixels per inch.
-constexpr int64_t kWorkingResolution = 100;
 
 // Largest pixel storage the module builds: rows are addressed with 32-bit offsets.
 constexpr int64_t kMaxWorkingBytes = INT32_MAX;
@@ -36,16 +34,17 @@ void arm_thread_exit_release() {
     (void)releaser;
 }
 
-// Working geometry of a request, computed in 64 bits so that no product overflows; the values equal
-// those of 32-bit arithmetic wherever that does not overflow.  Returns 0 when the request has no
-// usable geometry or the image would be too large to address.
-int working_geometry(const CLayoutRequest& request, int32_t* bytes_per_row, int32_t* height) {
+// request_geometry: the working geometry of a request (resampling_rule.h), computed in 64 bits so
+// that no product overflows; the values equal those of 32-bit arithmetic wherever that does not
+// overflow.  Returns 0 when the request has no usable geometry or the image would be too large to
+// address.
+int request_geometry(const CLayoutRequest& request, int32_t* bytes_per_row, int32_t* height) {
     if (request.resolution <= 0 || request.src_width <= 0 || request.src_height <= 0) return 0;
-    const int64_t w0 = int64_t{request.src_width} * kWorkingResolution / request.resolution;
-    const int64_t bytes = (w0 + 7) >> 3;
-    const int64_t width = bytes * 8;
-    if (width > INT32_MAX) return 0;  // checked first: the product below must not overflow
-    const int64_t rows = int64_t{request.src_height} * width / request.src_width;
+    const WorkingGeometry g =
+        working_geometry(request.src_width, request.src_height, request.resolution);
+    const int64_t bytes = g.width / 8;
+    if (g.width > INT32_MAX) return 0;
+    const int64_t rows = g.height;
     if (rows > INT32_MAX || bytes * rows > kMaxWorkingBytes) return 0;
     *bytes_per_row = static_cast<int32_t>(bytes);
     *height = static_cast<int32_t>(rows);
@@ -95,38 +94,19 @@ int obtain_working_image(int32_t bytes_per_row, int32_t height) {
 }
 
 void scale_row(const uint8_t* src_row, int32_t src_bytes, uint8_t* dst_row, int32_t dst_bytes) {
-    const int64_t s_pixels = int64_t{src_bytes} * 8;
-    const int64_t d_pixels = int64_t{dst_bytes} * 8;
-    const int64_t mx = std::max(s_pixels, d_pixels);
-    bool v = (src_row[0] & 0x80) != 0;
     std::memset(dst_row, 0, size_t(dst_bytes));
-    int64_t a_d = 0, a_s = 0, d = 0, s = 0;
-    for (int64_t step = 0; step <= mx; ++step) {
-        a_d += d_pixels;
-        a_s += s_pixels;
-        if (a_d > mx) {
-            if (v) dst_row[d >> 3] |= kPixelMask[d & 7];
-            // The value stored at d was fetched one step earlier: content moves about one source
-            // pixel to the right.
-            if (a_s > mx) v = (src_row[s >> 3] & kPixelMask[s & 7]) != 0;
-            a_d -= mx;
-            ++d;
-        }
-        if (a_s > mx) {
-            a_s -= mx;
-            ++s;
-        }
-    }
+    for_each_sample<SampleAxis::kColumns>(int64_t{src_bytes} * 8, int64_t{dst_bytes} * 8,
+                                          [&](int64_t d, int64_t s) {
+                                              if (src_row[s >> 3] & kPixelMask[s & 7])
+                                                  dst_row[d >> 3] |= kPixelMask[d & 7];
+                                          });
 }
 
 int normalize_image() {
     const CLayoutRequest& request = g_request;
     if (request.src_rows == nullptr) return 0;
-    const int64_t h = g_work.work_height;
-    const int64_t hs = request.src_height;
     const int32_t src_bytes = static_cast<int32_t>((int64_t{request.src_width} + 7) >> 3);
     const int32_t dst_bytes = g_work.work_bytes_per_row;
-    const int64_t n = std::max(h, hs);
     // Every row is resampled the same way: work out once which source pixel each working pixel
     // takes.  Without storage for that, each row runs the accumulator loop itself.
     RowResamplingPlan plan{};
@@ -138,20 +118,10 @@ int normalize_image() {
             scale_row(src, src_bytes, dst, dst_bytes);
     };
     resample(request.src_rows[0], g_work.work_rows[0]);
-    int64_t a_d = 0, a_s = 0, d = 0, s = 0;
-    for (int64_t step = 0; step < n; ++step) {
-        a_d += h;
-        a_s += hs;
-        if (a_d > n) {
-            resample(request.src_rows[s], g_work.work_rows[d]);
-            a_d -= n;
-            ++d;
-        }
-        if (a_s > n) {
-            ++s;
-            a_s -= n;
-        }
-    }
+    for_each_sample<SampleAxis::kRows>(request.src_height, g_work.work_height,
+                                       [&](int64_t d, int64_t s) {
+                                           resample(request.src_rows[s], g_work.work_rows[d]);
+                                       });
     if (planned) free_row_resampling(&plan);
     return 1;
 }
@@ -160,7 +130,7 @@ int prepare_page(int32_t reuse) {
     const CLayoutRequest& request = g_request;
     if (reuse == 0) {
         int32_t bytes_per_row = 0, height = 0;
-        if (!working_geometry(request, &bytes_per_row, &height)) {
+        if (!request_geometry(request, &bytes_per_row, &height)) {
             release_working_image();
             return 0;
         }

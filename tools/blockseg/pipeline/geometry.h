@@ -3,9 +3,14 @@
 //   Rect                      an inclusive rectangle: left, top, right, bottom
 //   WorkingGeometry           width and height of the library's working image
 //   working_geometry()        the working image the library builds for a page at a resolution
+//   kWorkingDpi               the working image's resolution, as the writers state it
+//
+// The geometry and the resolution are the library's own (image/resampling_rule.h).
 #pragma once
 
 #include <cstdint>
+
+#include "image/resampling_rule.h"
 
 namespace blockseg::host {
 
@@ -18,23 +23,9 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-struct WorkingGeometry {
-    int64_t width = 0;
-    int64_t height = 0;
-};
+using blockseg::working_geometry;
+using blockseg::WorkingGeometry;
 
-// Resolution of the working image, pixels per inch.
-inline constexpr int64_t kWorkingDpi = 100;
-
-// working_geometry: W = 8 * ((width * 100 / dpi + 7) / 8) and H = height * W / width, the numbers the
-// library uses (in 64 bits).  width and height must be in 1 .. 2^31 - 1, dpi > 0; W or H is 0 when
-// the page is too small for its resolution.
-inline WorkingGeometry working_geometry(int64_t width, int64_t height, int64_t dpi) {
-    const int64_t bytes = (width * kWorkingDpi / dpi + 7) / 8;
-    const int64_t w = bytes * 8;
-    // height * w / width, saturated where the product would not fit 64 bits (far beyond any limit).
-    const int64_t h = w != 0 && height > INT64_MAX / w ? INT64_MAX : height * w / width;
-    return WorkingGeometry{w, h};
-}
+inline constexpr int64_t kWorkingDpi = kWorkingResolution;
 
 }  // namespace blockseg::host

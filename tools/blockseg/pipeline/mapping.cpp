@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "image/resampling_rule.h"
+
 namespace blockseg::host {
 
 namespace {
@@ -13,22 +15,8 @@ namespace {
 // row resampling stores in d.  The row is taken in whole bytes (src_pixels = bytes * 8).
 std::vector<int64_t> column_samples(int64_t src_pixels, int64_t dst_pixels) {
     std::vector<int64_t> sample(size_t(dst_pixels), 0);
-    const int64_t mx = std::max(src_pixels, dst_pixels);
-    int64_t a_d = 0, a_s = 0, d = 0, s = 0, v = 0;  // v: the source pixel fetched last
-    for (int64_t step = 0; step <= mx; ++step) {
-        a_d += dst_pixels;
-        a_s += src_pixels;
-        if (a_d > mx) {
-            if (d < dst_pixels) sample[size_t(d)] = v;
-            if (a_s > mx) v = s;
-            a_d -= mx;
-            ++d;
-        }
-        if (a_s > mx) {
-            a_s -= mx;
-            ++s;
-        }
-    }
+    for_each_sample<SampleAxis::kColumns>(src_pixels, dst_pixels,
+                                          [&](int64_t d, int64_t s) { sample[size_t(d)] = s; });
     return sample;
 }
 
@@ -37,21 +25,8 @@ std::vector<int64_t> column_samples(int64_t src_pixels, int64_t dst_pixels) {
 // sample(H - 2).
 std::vector<int64_t> row_samples(int64_t src_rows, int64_t dst_rows) {
     std::vector<int64_t> sample(size_t(dst_rows), 0);
-    const int64_t n = std::max(src_rows, dst_rows);
-    int64_t a_d = 0, a_s = 0, d = 0, s = 0;
-    for (int64_t step = 0; step < n; ++step) {
-        a_d += dst_rows;
-        a_s += src_rows;
-        if (a_d > n) {
-            if (d < dst_rows) sample[size_t(d)] = s;
-            a_d -= n;
-            ++d;
-        }
-        if (a_s > n) {
-            ++s;
-            a_s -= n;
-        }
-    }
+    for_each_sample<SampleAxis::kRows>(src_rows, dst_rows,
+                                       [&](int64_t d, int64_t s) { sample[size_t(d)] = s; });
     if (dst_rows >= 2) sample[size_t(dst_rows - 1)] = sample[size_t(dst_rows - 2)] + 1;
     return sample;
 }
