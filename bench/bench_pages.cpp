@@ -36,14 +36,14 @@ BenchPage make_page(std::string name, std::string description, int32_t dpi, test
     return b;
 }
 
-testing::SynthSpec a4(int32_t dpi, int32_t columns) {
-    testing::SynthSpec s;
+testing::SynthLayout a4(int32_t dpi, int32_t columns) {
+    testing::SynthLayout s;
     s.dpi = dpi;
     s.columns = columns;
     return s;
 }
 
-BenchPage synth(std::string name, std::string description, const testing::SynthSpec& s) {
+BenchPage synth(std::string name, std::string description, const testing::SynthLayout& s) {
     return make_page(std::move(name), std::move(description), s.dpi, testing::synth_page(s));
 }
 
@@ -64,22 +64,22 @@ std::vector<BenchPage> build_whole_pages() {
     pages.push_back(synth("a4-1col-300", "A4, 300 dpi, title and one text column", a4(300, 1)));
     pages.push_back(synth("a4-2col-300", "A4, 300 dpi, title and two text columns", a4(300, 2)));
     pages.push_back(synth("a4-3col-300", "A4, 300 dpi, title and three text columns", a4(300, 3)));
-    testing::SynthSpec pictures = a4(300, 2);
+    testing::SynthLayout pictures = a4(300, 2);
     pictures.pictures = 2;
     pictures.drawings = 1;
     pictures.rules = 3;
     pages.push_back(synth("a4-pictures-300",
                           "A4, 300 dpi, two columns with two halftones, a drawing and three rules",
                           pictures));
-    testing::SynthSpec noisy = a4(300, 2);
+    testing::SynthLayout noisy = a4(300, 2);
     noisy.speck_density = kNoisySpecks;
     pages.push_back(synth("a4-noisy-300", "A4, 300 dpi, two columns and 50 specks per square inch",
                           noisy));
-    testing::SynthSpec dirty = a4(300, 2);
+    testing::SynthLayout dirty = a4(300, 2);
     dirty.speck_density = kDirtySpecks;
     pages.push_back(synth("a4-dirty-300", "A4, 300 dpi, two columns and 100 specks per square inch",
                           dirty));
-    testing::SynthSpec vertical = a4(300, 2);
+    testing::SynthLayout vertical = a4(300, 2);
     vertical.vertical_text = true;
     pages.push_back(synth("a4-vertical-300", "A4, 300 dpi, two columns of vertical text", vertical));
     pages.push_back(synth("a4-2col-150", "the two-column A4 page at 150 dpi", a4(150, 2)));
@@ -136,7 +136,7 @@ const std::vector<BenchPage>& paper_pages() {
                                      {"a2", 16.54, 23.39, 4}};
         std::vector<BenchPage> v;
         for (const Paper& p : kPapers) {
-            testing::SynthSpec s = a4(300, p.columns);
+            testing::SynthLayout s = a4(300, p.columns);
             s.width_in = p.width;
             s.height_in = p.height;
             v.push_back(synth(std::string(p.name) + "-300",

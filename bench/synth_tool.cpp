@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
                    stderr);
         return 2;
     }
-    SynthSpec layout;
+    SynthLayout layout;
     long grid = -1;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];

@@ -108,7 +108,7 @@ SoakPage page_for(uint32_t i) {
         state ^= state << 5;
         return state % n;
     };
-    blockseg::testing::SynthSpec layout;
+    blockseg::testing::SynthLayout layout;
     layout.dpi = kResolutions[next(6)];
     layout.width_in = 2.0 + double(next(63)) / 10.0;   // 2 to 8.2 inches
     layout.height_in = 2.0 + double(next(97)) / 10.0;  // 2 to 11.6 inches

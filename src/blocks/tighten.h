@@ -13,6 +13,7 @@
 namespace blockseg {
 BLOCKSEG_ISA_BEGIN
 
+// Lengths are in working-image pixels, about 1/100 inch (kTrimEndMargin 12 is about 0.12 in); ink is counted in pixels.
 // Tightening: a run of this many consecutive ink lines counts as ink ...
 inline constexpr int32_t kTightenRunLines = 5;
 // ... and once a run is complete the walk steps back this many lines, which puts the edge two lines

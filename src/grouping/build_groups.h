@@ -24,10 +24,12 @@ struct CGroupEntry {
     int32_t block_count;
 };
 
+// Entries of the group stack.
 inline constexpr int32_t kGroupStackCapacity = 2048;
 // Room of the member list; a cut makes 2 to 4 parts.
 inline constexpr int32_t kMaxGroupMembers = 20;
-// reorder_siblings: a member may reach this many columns past its right-hand neighbour's left edge.
+// reorder_siblings: a member may reach this many columns (working-image pixels, about 1/100 inch)
+// past its right-hand neighbour's left edge.
 inline constexpr int32_t kSideBySideOverlap = 2;
 
 struct GroupStack {

@@ -11,6 +11,7 @@
 namespace blockseg {
 BLOCKSEG_ISA_BEGIN
 
+// Lengths are in working-image pixels, about 1/100 inch (kBandIrregularSize 25 is about 0.25 in); ink is counted in pixels.
 // A line is an ink line with this many ink pixels.
 inline constexpr int32_t kBandInkPixels = 2;
 // The third consecutive ink line opens a band.

@@ -8,6 +8,7 @@
 namespace blockseg {
 BLOCKSEG_ISA_BEGIN
 
+// Lengths are in working-image pixels, about 1/100 inch (kTallBand 65 is about 0.65 in).
 // A block narrower or lower than this (right - left, bottom - top) is a BT_TINY leaf.
 inline constexpr int32_t kTinyBlock = 10;
 // Band height threshold of the leaf rules and of the three-way cuts.

@@ -12,6 +12,7 @@
 namespace blockseg {
 BLOCKSEG_ISA_BEGIN
 
+// Lengths are in working-image pixels, about 1/100 inch (kNarrowMinGap 20 is about 0.2 in); ink is counted in pixels.
 // Cut lines shorter than this (length right - left, or bottom - top) are searched in narrow mode.
 inline constexpr int32_t kWideCutLine = 65;
 // A line is an ink line with this many ink pixels: narrow mode, wide mode.

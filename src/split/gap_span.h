@@ -11,6 +11,7 @@
 namespace blockseg {
 BLOCKSEG_ISA_BEGIN
 
+// Counts of working-image pixels, about 1/100 inch.
 // Ink pixels that make a line blocked (in the gap interior) or an ink line (across the block).
 inline constexpr int32_t kSpanInkPixels = 2;
 

@@ -14,6 +14,7 @@
 namespace blockseg {
 BLOCKSEG_ISA_BEGIN
 
+// Lengths are in working-image pixels, about 1/100 inch (kLongRun 33 is about 0.33 in).
 // Pixels left out along each side of a block: the inner rectangle is rows top + 12 to bottom - 13 and
 // columns left + 12 to right - 13.
 inline constexpr int32_t kInnerMargin = 12;

@@ -269,7 +269,7 @@ TEST(FastPaths, PopcountBuildAgreesWithPortableBuild) {
     if (!popcount_build_usable()) GTEST_SKIP() << "this processor has no popcount instruction";
     // Generated pages of every kind, their working images made by the whole call.
     for (uint32_t seed = 1; seed <= 12; ++seed) {
-        SynthSpec layout;
+        SynthLayout layout;
         layout.columns = 1 + int32_t(seed % 4);
         layout.pictures = int32_t(seed % 3);
         layout.drawings = int32_t(seed % 2);
@@ -299,7 +299,7 @@ TEST(FastPaths, PopcountBuildAgreesWithPortableBuild) {
 TEST(FastPaths, WholeCallAgreesUnderEveryFeatureSet) {
     const std::vector<uint32_t> sets = cpu_feature_subsets();
     for (uint32_t seed = 1; seed <= 4; ++seed) {
-        SynthSpec layout;
+        SynthLayout layout;
         layout.columns = 1 + int32_t(seed % 4);
         layout.pictures = int32_t(seed % 3);
         layout.drawings = int32_t(seed % 2);

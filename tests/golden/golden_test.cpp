@@ -40,8 +40,8 @@ std::string blocks_of(const PackedPage& page, int32_t dpi, const int32_t* roi = 
     return "rc " + std::to_string(rc) + "\n" + format_blocks(blocks);
 }
 
-SynthSpec mixed(int32_t dpi) {
-    SynthSpec s;
+SynthLayout mixed(int32_t dpi) {
+    SynthLayout s;
     s.dpi = dpi;
     s.columns = 2;
     s.pictures = 1;
@@ -52,9 +52,9 @@ SynthSpec mixed(int32_t dpi) {
     return s;
 }
 
-SynthSpec page_spec(int32_t columns, int32_t pictures, int32_t drawings, int32_t rules, double specks,
-               uint32_t seed, bool vertical = false) {
-    SynthSpec s;
+SynthLayout page_layout(int32_t columns, int32_t pictures, int32_t drawings, int32_t rules,
+                        double specks, uint32_t seed, bool vertical = false) {
+    SynthLayout s;
     s.columns = columns;
     s.pictures = pictures;
     s.drawings = drawings;
@@ -89,16 +89,16 @@ PackedPage drawn_two_columns() {
 
 std::vector<GoldenCase> golden_cases() {
     std::vector<GoldenCase> cases;
-    const auto add_synth = [&](const std::string& name, const SynthSpec& s) {
+    const auto add_synth = [&](const std::string& name, const SynthLayout& s) {
         cases.push_back({name, [s] { return blocks_of(synth_page(s), s.dpi); }});
     };
-    add_synth("one_column_300", page_spec(1, 0, 0, 0, 0.0, 1));
-    add_synth("two_columns_picture_300", page_spec(2, 1, 0, 1, 0.0, 2));
-    add_synth("three_columns_mixed_300", page_spec(3, 2, 1, 2, 1.0, 3));
-    add_synth("four_columns_300", page_spec(4, 1, 1, 3, 0.0, 4));
-    add_synth("vertical_text_300", page_spec(3, 0, 0, 0, 0.0, 5, true));
-    add_synth("noisy_300", page_spec(2, 1, 0, 0, 60.0, 6));
-    add_synth("drawings_300", page_spec(2, 0, 3, 0, 0.0, 7));
+    add_synth("one_column_300", page_layout(1, 0, 0, 0, 0.0, 1));
+    add_synth("two_columns_picture_300", page_layout(2, 1, 0, 1, 0.0, 2));
+    add_synth("three_columns_mixed_300", page_layout(3, 2, 1, 2, 1.0, 3));
+    add_synth("four_columns_300", page_layout(4, 1, 1, 3, 0.0, 4));
+    add_synth("vertical_text_300", page_layout(3, 0, 0, 0, 0.0, 5, true));
+    add_synth("noisy_300", page_layout(2, 1, 0, 0, 60.0, 6));
+    add_synth("drawings_300", page_layout(2, 0, 3, 0, 0.0, 7));
     for (const int32_t dpi : {150, 200, 300, 600}) add_synth("mixed_" + std::to_string(dpi), mixed(dpi));
     cases.push_back({"block_grid_300", [] { return blocks_of(synth_block_grid(300, 400, 8), 300); }});
     cases.push_back({"mixed_300_region", [] {

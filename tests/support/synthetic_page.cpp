@@ -574,8 +574,8 @@ int32_t pixels(double inches, int32_t dpi) {
 
 }  // namespace
 
-PackedPage synth_page(const SynthSpec& layout) {
-    SynthSpec s = layout;
+PackedPage synth_page(const SynthLayout& layout) {
+    SynthLayout s = layout;
     s.dpi = std::clamp(s.dpi, kMinDpi, kMaxDpi);
     s.columns = std::clamp(s.columns, 1, kMaxColumns);
     s.width_in = s.width_in >= kMinPageInches ? std::min(s.width_in, kMaxPageInches) : kMinPageInches;

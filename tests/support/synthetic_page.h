@@ -16,8 +16,9 @@
 
 namespace blockseg::testing {
 
-// What a synthetic page holds.  Sizes are in inches unless stated otherwise.
-struct SynthSpec {
+// The layout of a synthetic page: what it holds and where.  Sizes are in inches unless stated
+// otherwise.
+struct SynthLayout {
     int32_t dpi = 300;
     double width_in = 8.27, height_in = 11.69;  // A4
     int32_t columns = 2;           // 1..4 text columns
@@ -39,7 +40,7 @@ struct SynthSpec {
 // Out-of-range values are brought into range: dpi to 10..2400, columns to 1..4, sizes to at least
 // one and at most 100 inches, margins to leave half an inch of text area, counts and densities to
 // at least 0.
-PackedPage synth_page(const SynthSpec& layout);
+PackedPage synth_page(const SynthLayout& layout);
 
 // The most blocks synth_block_grid places.
 inline constexpr int32_t kMaxGridBlocks = 10000;
