@@ -90,17 +90,20 @@ class Page:
     Attributes: ``file`` (the path, "" for a page from memory), ``page`` and ``pages`` (its number
     in the file and the file's page count), ``width`` and ``height`` (pixels), ``dpi`` and
     ``dpi_from`` ("file", "option" or "assumed"), ``working`` (the working image's size), ``roi``
-    (the rectangle of interest or None), ``deskew`` (a Deskew or None), ``blocks`` (a list of
+    (the rectangle of interest or None), ``deskew`` (a Deskew or None), ``preprocessing`` (the
+    names of the steps that changed the page before it was segmented, in order: "inverted", ...),
+    ``blocks`` (a list of
     Block) and ``regions`` (a list of Region; empty unless asked for with level="regions" or read
     with segment_file).  Pages compare equal when all of these are equal, and pickle.
     """
 
     __slots__ = ("file", "page", "pages", "width", "height", "dpi", "dpi_from", "working", "roi", "deskew",
-                 "regions", "_blocks", "_records")
+                 "preprocessing", "regions", "_blocks", "_records")
 
     def __init__(self, *, width: int, height: int, dpi: int, working: Sequence[int], blocks: Sequence[Block] = (),
                  regions: Sequence[Region] = (), file: str = "", page: int = 1, pages: int = 1,
-                 dpi_from: str = "option", roi: Optional[Sequence[int]] = None, deskew: Optional[Deskew] = None):
+                 dpi_from: str = "option", roi: Optional[Sequence[int]] = None, deskew: Optional[Deskew] = None,
+                 preprocessing: Sequence[str] = ()):
         self.file = file
         self.page = page
         self.pages = pages
@@ -111,6 +114,7 @@ class Page:
         self.working = WorkingSize(*working)
         self.roi = None if roi is None else Rect(*roi)
         self.deskew = None if deskew is None else Deskew(*deskew)
+        self.preprocessing = tuple(preprocessing)
         self.regions = list(regions)
         self._blocks = list(blocks)
         self._records = None
@@ -118,7 +122,8 @@ class Page:
     @classmethod
     def _from_core(cls, t: tuple) -> "Page":
         # (file, page, pages, width, height, dpi, dpi_from, working width, working height, roi,
-        #  deskew, block records, regions) as _core returns it; blocks are unpacked when first read.
+        #  deskew, block records, regions, preprocessing) as _core returns it; blocks are unpacked
+        #  when first read.
         page = cls.__new__(cls)
         page.file, page.page, page.pages, page.width, page.height, page.dpi = t[0:6]
         page.dpi_from = DPI_FROM[t[6]]
@@ -129,6 +134,7 @@ class Page:
         page._blocks = None
         page.regions = [Region(r[0], REGION_KINDS[r[1]], TEXT_ROLES[r[2]], Rect(*r[3]), Rect(*r[4]), r[5])
                         for r in t[12]]
+        page.preprocessing = tuple(t[13])
         return page
 
     @property
@@ -153,12 +159,12 @@ class Page:
                     tuple(r.working), tuple(r.blocks)) for r in self.regions]
         return (self.file, self.page, self.pages, self.width, self.height, self.dpi, DPI_FROM.index(self.dpi_from),
                 self.working.width, self.working.height, None if self.roi is None else tuple(self.roi),
-                None if self.deskew is None else tuple(self.deskew), records, regions)
+                None if self.deskew is None else tuple(self.deskew), records, regions, tuple(self.preprocessing))
 
     def _state(self) -> dict:
         return {name: getattr(self, name) for name in
                 ("file", "page", "pages", "width", "height", "dpi", "dpi_from", "working", "roi", "deskew",
-                 "blocks", "regions")}
+                 "preprocessing", "blocks", "regions")}
 
     def __reduce__(self):
         # Pickled as the compact record _core gives (the blocks as packed integers), so that pages

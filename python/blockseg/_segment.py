@@ -176,7 +176,8 @@ def segment_packed(rows, width: int, dpi: int, roi: Optional[Sequence[int]] = No
     return _pages(results, rois is not None)
 
 
-def segment_file(path, dpi: Optional[int] = None, roi: Optional[Sequence[int]] = None, deskew: bool = False, *,
+def segment_file(path, dpi: Optional[int] = None, roi: Optional[Sequence[int]] = None,
+                 deskew: Optional[bool] = None, *, preprocess: bool = True, crop: bool = True,
                  max_pixels: int = DEFAULT_MAX_PIXELS, name: Optional[str] = None) -> List[Page]:
     """Segment every page of an image file exactly as the blockseg command does.
 
@@ -185,8 +186,10 @@ def segment_file(path, dpi: Optional[int] = None, roi: Optional[Sequence[int]] =
     documents of such bytes give (default: the file object's name, else "").  The command's own
     readers, binarisation, deskew and mapping give the same numbers as ``blockseg FILE``.  ``dpi``
     overrides the file's resolution (a file without one is taken as 300 dpi, with a
-    BlocksegWarning); ``roi`` and ``deskew`` are the command's --roi and --deskew; ``max_pixels``
-    its --max-pixels.  Returns the pages in order, blocks and regions filled.  Raises
+    BlocksegWarning); ``roi`` is the command's --roi; ``deskew`` None straightens a page when its
+    skew is sure and large enough (the command's default), True is --deskew, False --no-deskew;
+    ``preprocess=False`` is --no-preprocess, ``crop=False`` --no-crop, ``max_pixels``
+    --max-pixels.  Returns the pages in order, blocks and regions filled.  Raises
     FileNotFoundError (or another OSError) for a file that cannot be opened and BlocksegError, which
     holds the pages done, when the file or some page cannot be segmented.
     """
@@ -194,6 +197,8 @@ def segment_file(path, dpi: Optional[int] = None, roi: Optional[Sequence[int]] =
         dpi = _dpi(dpi)
     rect = None if roi is None else _rect(roi)
     limit = _max_pixels(max_pixels)
+    if deskew is not None:
+        deskew = bool(deskew)
     data = None
     if isinstance(path, (bytes, bytearray, memoryview)):
         data = path
@@ -205,7 +210,8 @@ def segment_file(path, dpi: Optional[int] = None, roi: Optional[Sequence[int]] =
             raise TypeError(f"{name or 'the file object'} gave {type(data).__name__}, not bytes: open it in binary mode")
     if data is not None:
         name = "" if name is None else str(name)
-        results, failures, x_dpi, y_dpi = _core.segment_image_bytes(data, name, dpi, rect, bool(deskew), limit)
+        results, failures, x_dpi, y_dpi = _core.segment_image_bytes(data, name, dpi, rect, deskew, bool(preprocess),
+                                                                           bool(crop), limit)
         path = name or "(image bytes)"
     else:
         path = os.fspath(path)
@@ -215,7 +221,8 @@ def segment_file(path, dpi: Optional[int] = None, roi: Optional[Sequence[int]] =
             os.stat(path)  # FileNotFoundError, PermissionError, ... with the file's name
             if os.path.isdir(path):
                 raise IsADirectoryError(21, "Is a directory", path)
-        results, failures, x_dpi, y_dpi = _core.segment_file(path, dpi, rect, bool(deskew), limit)
+        results, failures, x_dpi, y_dpi = _core.segment_file(path, dpi, rect, deskew, bool(preprocess), bool(crop),
+                                                                    limit)
     pages = [Page._from_core(t) for t in results]
     if failures:
         raise BlocksegError(path, failures, pages)

@@ -36,6 +36,8 @@ FileOutcome segment_image_pages(const uint8_t* data, size_t size, const FileRequ
     options.dpi = request.dpi;
     options.roi = request.roi;
     options.deskew = request.deskew;
+    options.preprocess = request.preprocess;
+    options.clear_frame = request.clear_frame;
     options.max_pixels = request.max_pixels;
     host::PageSource source;
     source.data = data;

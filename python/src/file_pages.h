@@ -1,6 +1,6 @@
 // file_pages.h - every page of an image file through the command's own pipeline.
 //
-//   FileRequest               path, resolution, rectangle of interest, deskew, pixel limit
+//   FileRequest               path, resolution, rectangle of interest, preprocessing, pixel limit
 //   FileOutcome               the pages done and the pages (or the file) that failed, with reasons
 //   segment_file_pages()      read, survey and segment each page as the command does
 //   segment_image_pages()     the same for the bytes of an image file held in memory
@@ -20,7 +20,9 @@ struct FileRequest {
     std::string path;               // the file; for bytes in memory the name the results give
     std::optional<int32_t> dpi;     // else the file's, else the command's default
     std::optional<host::Rect> roi;  // source pixels, inclusive
-    bool deskew = false;
+    std::optional<bool> deskew;     // as --deskew (true), --no-deskew (false); none: when sure
+    bool preprocess = true;         // false: as --no-preprocess
+    bool clear_frame = true;        // false: as --no-crop
     int64_t max_pixels = 0;         // limit for each page and for its working image
 };
 

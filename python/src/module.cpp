@@ -248,21 +248,24 @@ py::tuple file_outcome(const FileOutcome& outcome) {
 
 // file_request: the request of a file's pages; ValueError unless dpi (when given) > 0.
 FileRequest file_request(const std::string& path, std::optional<int32_t> dpi,
-                         std::optional<std::array<int32_t, 4>> roi, bool deskew, int64_t max_pixels) {
+                         std::optional<std::array<int32_t, 4>> roi, std::optional<bool> deskew, bool preprocess,
+                         bool crop, int64_t max_pixels) {
     if (dpi) check_dpi(*dpi);
     FileRequest request;
     request.path = path;
     request.dpi = dpi;
     if (roi) request.roi = host::Rect{(*roi)[0], (*roi)[1], (*roi)[2], (*roi)[3]};
     request.deskew = deskew;
+    request.preprocess = preprocess;
+    request.clear_frame = crop;
     request.max_pixels = max_pixels;
     return request;
 }
 
 // segment_file: file_outcome() of every page of the file at `path`.
 py::tuple segment_file(const std::string& path, std::optional<int32_t> dpi, std::optional<std::array<int32_t, 4>> roi,
-                       bool deskew, int64_t max_pixels) {
-    const FileRequest request = file_request(path, dpi, roi, deskew, max_pixels);
+                       std::optional<bool> deskew, bool preprocess, bool crop, int64_t max_pixels) {
+    const FileRequest request = file_request(path, dpi, roi, deskew, preprocess, crop, max_pixels);
     FileOutcome outcome;
     {
         py::gil_scoped_release release;
@@ -274,8 +277,9 @@ py::tuple segment_file(const std::string& path, std::optional<int32_t> dpi, std:
 // segment_image_bytes: file_outcome() of the image file whose bytes `data` holds (any contiguous
 // buffer), the results naming it `name`.
 py::tuple segment_image_bytes(const py::buffer& data, const std::string& name, std::optional<int32_t> dpi,
-                              std::optional<std::array<int32_t, 4>> roi, bool deskew, int64_t max_pixels) {
-    const FileRequest request = file_request(name, dpi, roi, deskew, max_pixels);
+                              std::optional<std::array<int32_t, 4>> roi, std::optional<bool> deskew, bool preprocess,
+                              bool crop, int64_t max_pixels) {
+    const FileRequest request = file_request(name, dpi, roi, deskew, preprocess, crop, max_pixels);
     const py::buffer_info info = data.request();
     if (!PyBuffer_IsContiguous(info.view(), 'C'))
         throw py::value_error("the image's bytes must lie next to each other");
@@ -430,9 +434,10 @@ PYBIND11_MODULE(_core, m) {
     m.def("segment_paper_rows", &segment_paper_rows, py::arg("table"), py::arg("width"), py::arg("height"),
           py::arg("dpi"), py::arg("rois"), py::arg("max_pixels"), py::arg("regions"));
     m.def("segment_file", &segment_file, py::arg("path"), py::arg("dpi"), py::arg("roi"), py::arg("deskew"),
+          py::arg("preprocess"), py::arg("crop"),
           py::arg("max_pixels"));
     m.def("segment_image_bytes", &segment_image_bytes, py::arg("data"), py::arg("name"), py::arg("dpi"),
-          py::arg("roi"), py::arg("deskew"), py::arg("max_pixels"));
+          py::arg("roi"), py::arg("deskew"), py::arg("preprocess"), py::arg("crop"), py::arg("max_pixels"));
     m.def("binarise", &binarise, py::arg("image"), py::arg("dpi"));
     m.def("render", &render, py::arg("format"), py::arg("pages"), py::arg("coords"), py::arg("level"),
           py::arg("timestamp"), py::arg("expected_pages"));

@@ -11,7 +11,7 @@ namespace blockseg::python {
 namespace {
 
 // Members of the page tuple.
-constexpr size_t kPageTupleSize = 13;
+constexpr size_t kPageTupleSize = 14;
 
 py::object rect_or_none(const std::optional<host::Rect>& r) {
     if (!r) return py::none();
@@ -47,9 +47,11 @@ py::tuple page_to_python(const host::PageResult& page) {
     }
     py::object deskew = py::none();
     if (page.deskew) deskew = py::make_tuple(page.deskew->applied, page.deskew->estimate, page.deskew->confidence);
+    py::tuple steps(page.preprocessing.size());
+    for (size_t i = 0; i < page.preprocessing.size(); ++i) steps[i] = py::str(page.preprocessing[i]);
     return py::make_tuple(page.file, page.page, page.pages, page.width, page.height, page.dpi, int(page.dpi_from),
                           page.working.width, page.working.height, rect_or_none(page.roi), deskew, block_records,
-                          regions);
+                          regions, steps);
 }
 
 host::PageResult page_from_python(py::handle value) {
@@ -92,6 +94,7 @@ host::PageResult page_from_python(py::handle value) {
         for (py::handle member : r[5]) region.blocks.push_back(member.cast<int32_t>());
         page.regions.push_back(std::move(region));
     }
+    for (py::handle step : t[13]) page.preprocessing.push_back(step.cast<std::string>());
     return page;
 }
 

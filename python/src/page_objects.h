@@ -6,8 +6,9 @@
 //   page_from_python()        the same tuple (from Page._to_core) as a PageResult
 //
 // The tuple is (file, page, pages, width, height, dpi, dpi_from, working_width, working_height,
-// roi, deskew, block_records, regions): roi None or (left, top, right, bottom); deskew None or
-// (angle, estimate, confidence); block_records bytes of kBlockRecordInts native int32 per block
+// roi, deskew, block_records, regions, preprocessing): roi None or (left, top, right, bottom);
+// deskew None or (angle, estimate, confidence); preprocessing the names of the steps that changed
+// the page, in order; block_records bytes of kBlockRecordInts native int32 per block
 // (order, type code, working left, top, right, bottom, source left, top, right, bottom), so that a
 // page of many blocks crosses into Python as one object; regions a list of (order, kind, role,
 // source rectangle, working rectangle, member block numbers).  dpi_from, kind and role are codes,

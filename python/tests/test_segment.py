@@ -137,3 +137,29 @@ def test_rows_skipped_by_the_library_need_no_packing(references, dpi):
         block_tuples(blockseg.segment_packed(np.packbits(ink, axis=1), ink.shape[1], dpi))
     image = Image.fromarray(~ink)
     assert blockseg.segment(image, dpi) == blockseg.segment(ink, dpi)
+
+
+def test_preprocessing_options_are_the_commands(tmp_path, command):
+    # A page turned by 1.5 degrees with a dark band at its edge: each option does what the
+    # command's flag does, documents included.
+    ink = np.asarray(Image.open(SAMPLE).convert("1")) == 0
+    page = Image.fromarray(np.where(ink, 0, 255).astype(np.uint8)).rotate(1.5, fillcolor=255)
+    framed = np.asarray(page).copy()
+    framed[:, :40] = 0
+    path = tmp_path / "skewed.png"
+    Image.fromarray(framed).save(path, dpi=(300, 300))
+    cases = [({}, []), ({"deskew": True}, ["--deskew"]), ({"deskew": False}, ["--no-deskew"]),
+             ({"crop": False}, ["--no-crop"]), ({"preprocess": False}, ["--no-preprocess"])]
+    seen = set()
+    for options, flags in cases:
+        [from_file] = blockseg.segment_file(path, **options)
+        [expected] = command_json(command, path, *flags)
+        assert json_block_tuples(expected) == block_tuples(from_file), flags
+        seen.add(tuple(block_tuples(from_file)))
+        out = tmp_path / "skewed.json"
+        command(path, *flags, "-o", out)
+        assert from_file.to_json() == out.read_text(), flags
+        assert pickle.loads(pickle.dumps(from_file)) == from_file
+    assert len(seen) > 1  # the options change the page
+    [default] = blockseg.segment_file(path)
+    assert "deskewed" in default.preprocessing and default.deskew.angle != 0
