@@ -34,7 +34,7 @@ endif
 
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := g++ cmake make pkg-config binutils googletest libgtest-dev libbenchmark-dev \
-            libleptonica-dev libtiff-dev libdeflate-dev libturbojpeg0-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libxml2-utils \
+            libleptonica-dev libtiff-dev libdeflate-dev libjpeg-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libxml2-utils \
             python3 clang libclang-rt-14-dev $(MULTILIB)
 
 # The Python package and its tests (Debian's interpreter and its packages).

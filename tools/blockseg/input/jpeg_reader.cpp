@@ -1,8 +1,13 @@
-// jpeg_reader.cpp - TurboJPEG decoding, JFIF resolution and Leptonica's luminance of colour pages.
+// jpeg_reader.cpp - JPEG strips decoded by the JPEG library and stored as grey with Leptonica's levels.
 #include "input/jpeg_reader.h"
 
-#include <turbojpeg.h>
+// jpeglib.h uses FILE and size_t without including their headers.
+#include <cstddef>
+#include <cstdio>
 
+#include <jpeglib.h>
+
+#include <csetjmp>
 #include <cstring>
 #include <memory>
 
@@ -16,67 +21,19 @@ namespace blockseg::host {
 
 namespace {
 
-constexpr uint8_t kMarker = 0xff;
-constexpr uint8_t kStartOfImage = 0xd8;
-constexpr uint8_t kStartOfScan = 0xda;
-constexpr uint8_t kApp0 = 0xe0;
-constexpr size_t kJfifBytes = 14;       // of APP0 data the JPEG library examines for JFIF
+constexpr JDIMENSION kStripRows = 16;   // rows decoded per call: one or two rows of JPEG blocks
+constexpr int kRgbxBytes = 4;           // a colour pixel as decoded: red, green, blue, unused
 constexpr uint8_t kUnitInch = 1;        // JFIF density units
 constexpr uint8_t kUnitCentimetre = 2;
 constexpr double kCentimetresPerInch = 2.54;
 // Leptonica's weights of red, green and blue in a grey level.
 constexpr float kRedWeight = 0.3f, kGreenWeight = 0.5f, kBlueWeight = 0.2f;
-constexpr int kRgbBytes = 3;  // a colour pixel as decoded: red, green, blue
 
-bool is_standalone(uint8_t m) { return m == 0x01 || (m >= 0xd0 && m <= 0xd7); }
-
-// jfif_resolution: the resolution of the last JFIF APP0 segment before the first scan, as the JPEG
-// library reads it and Leptonica converts it (0 when there is none or its unit is unknown).  False
-// when the markers cannot be followed up to the scan.
-bool jfif_resolution(const uint8_t* d, size_t size, int32_t* x_dpi, int32_t* y_dpi) {
-    if (size < 2 || d[0] != kMarker || d[1] != kStartOfImage) return false;
-    size_t at = 2;
-    uint8_t unit = 0;
-    uint32_t x = 0, y = 0;
-    while (true) {
-        while (at < size && d[at] == kMarker) ++at;  // a marker and its fill bytes
-        if (at >= size || at < 3 || d[at - 1] != kMarker) return false;
-        const uint8_t m = d[at++];
-        if (m == kStartOfScan) break;
-        if (is_standalone(m)) continue;
-        if (size - at < 2) return false;
-        const size_t length = size_t{d[at]} << 8 | d[at + 1];
-        if (length < 2 || size - at < length) return false;
-        const uint8_t* body = d + at + 2;
-        if (m == kApp0 && length - 2 >= kJfifBytes && body[0] == 'J' && body[1] == 'F' && body[2] == 'I' &&
-            body[3] == 'F' && body[4] == 0) {
-            unit = body[7];
-            x = uint32_t{body[8]} << 8 | body[9];
-            y = uint32_t{body[10]} << 8 | body[11];
-        }
-        at += length;
-    }
-    *x_dpi = *y_dpi = 0;
-    if (unit == kUnitInch) {
-        *x_dpi = int32_t(x);
-        *y_dpi = int32_t(y);
-    } else if (unit == kUnitCentimetre) {
-        *x_dpi = static_cast<int32_t>(static_cast<double>(static_cast<float>(x)) * kCentimetresPerInch + 0.5);
-        *y_dpi = static_cast<int32_t>(static_cast<double>(static_cast<float>(y)) * kCentimetresPerInch + 0.5);
-    }
-    return true;
-}
-
-// load_pixel: red, green and blue of the pixel at p in the low three bytes.
-uint32_t load_pixel(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
-}
-
-// luminance_row: Leptonica's grey level of each of n RGB pixels: the weighted sum in float, rounded
+// luminance_row: Leptonica's grey level of each of n RGBX pixels: the weighted sum in float, rounded
 // by adding one half in double and truncating.  The sum is below 256, so adding the half is exact in
 // double: the level is the truncated sum, plus one when the sum's fraction is at least one half, which
 // four pixels at a time compute alike in float.
-void luminance_row(const uint8_t* rgb, int32_t n, uint8_t* grey) {
+void luminance_row(const uint8_t* rgbx, int32_t n, uint8_t* grey) {
     int32_t x = 0;
 #if defined(__SSE2__)
     const __m128 red = _mm_set1_ps(kRedWeight), green = _mm_set1_ps(kGreenWeight), blue = _mm_set1_ps(kBlueWeight);
@@ -84,9 +41,7 @@ void luminance_row(const uint8_t* rgb, int32_t n, uint8_t* grey) {
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128i one = _mm_set1_epi32(1);
     for (; x + 4 <= n; x += 4) {
-        const uint8_t* p = rgb + size_t(x) * kRgbBytes;
-        const __m128i v = _mm_setr_epi32(int(load_pixel(p)), int(load_pixel(p + 3)), int(load_pixel(p + 6)),
-                                         int(load_pixel(p + 9)));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgbx + size_t(x) * kRgbxBytes));
         const __m128 r = _mm_cvtepi32_ps(_mm_and_si128(v, low));
         const __m128 g = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(v, 8), low));
         const __m128 b = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(v, 16), low));
@@ -101,55 +56,115 @@ void luminance_row(const uint8_t* rgb, int32_t n, uint8_t* grey) {
     }
 #endif
     for (; x < n; ++x) {
-        const uint8_t* p = rgb + size_t(x) * kRgbBytes;
+        const uint8_t* p = rgbx + size_t(x) * kRgbxBytes;
         const float sum = kRedWeight * float(p[0]) + kGreenWeight * float(p[1]) + kBlueWeight * float(p[2]);
         grey[x] = static_cast<uint8_t>(static_cast<int32_t>(static_cast<double>(sum) + 0.5));
     }
 }
 
-struct HandleFree {
-    void operator()(void* handle) const { tjDestroy(handle); }
+// Where the decoded strips go: the page and the buffers, owned outside the frame that the JPEG
+// library's error exit jumps out of.
+struct Sink {
+    PixPtr pix;
+    std::unique_ptr<uint8_t[]> strip;  // kStripRows decoded rows
+    std::unique_ptr<uint8_t[]> grey;   // one row of grey levels of a colour page
+    size_t stride = 0;                 // bytes of a decoded row
+    bool colour = false;
+    int32_t x_dpi = 0, y_dpi = 0;
 };
+
+// start: the page and buffers for a w x h page; false when memory runs out.
+bool start(Sink* sink, int32_t w, int32_t h, bool colour) {
+    sink->colour = colour;
+    sink->stride = size_t(w) * size_t(colour ? kRgbxBytes : 1);
+    sink->pix.reset(pixCreateNoInit(w, h, 8));
+    sink->strip.reset(new (std::nothrow) uint8_t[sink->stride * kStripRows]);
+    if (colour) sink->grey.reset(new (std::nothrow) uint8_t[size_t(w)]);
+    return sink->pix && sink->strip && (!colour || sink->grey);
+}
+
+// store: rows first .. first + rows - 1 of the page from the strip.
+void store(Sink* sink, JDIMENSION first, JDIMENSION rows) {
+    const int32_t w = pixGetWidth(sink->pix.get());
+    for (JDIMENSION r = 0; r < rows; ++r) {
+        const uint8_t* row = sink->strip.get() + size_t(r) * sink->stride;
+        if (sink->colour) {
+            luminance_row(row, w, sink->grey.get());
+            row = sink->grey.get();
+        }
+        store_pix_row(row, size_t(w), int64_t{w} * 8, false, sink->pix.get(), int32_t(first + r));
+    }
+}
+
+struct ErrorTrap {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void on_error(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorTrap*>(cinfo->err)->jump, 1); }
+
+void no_output(j_common_ptr) {}
+
+// decode: the whole page into *sink, as Leptonica's reader decodes it (default settings: accurate
+// inverse DCT, smooth upsampling; any warning while the rows are read ends it); false for CMYK or YCCK
+// pages, errors and warnings.  Nothing in this frame needs destroying: the library's error exit
+// jumps back here.
+bool decode(const uint8_t* data, size_t size, Sink* sink) {
+    jpeg_decompress_struct cinfo;
+    ErrorTrap trap;
+    cinfo.err = jpeg_std_error(&trap.manager);
+    trap.manager.error_exit = on_error;
+    trap.manager.output_message = no_output;
+    if (setjmp(trap.jump) != 0) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_calc_output_dimensions(&cinfo);
+    const int components = cinfo.out_color_components;
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    if ((components != 1 && components != 3) || cmyk ||
+        !start(sink, int32_t(cinfo.output_width), int32_t(cinfo.output_height), components == 3)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    if (components == 3) cinfo.out_color_space = JCS_EXT_RGBX;  // the RGB values of JCS_RGB, padded
+    jpeg_start_decompress(&cinfo);
+    JSAMPROW rows[kStripRows];
+    for (JDIMENSION r = 0; r < kStripRows; ++r) rows[r] = sink->strip.get() + size_t(r) * sink->stride;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const JDIMENSION first = cinfo.output_scanline;
+        const JDIMENSION read = jpeg_read_scanlines(&cinfo, rows, kStripRows);
+        if (read == 0 || cinfo.err->num_warnings > 0) {
+            jpeg_destroy_decompress(&cinfo);
+            return false;
+        }
+        store(sink, first, read);
+    }
+    if (cinfo.density_unit == kUnitInch) {
+        sink->x_dpi = cinfo.X_density;
+        sink->y_dpi = cinfo.Y_density;
+    } else if (cinfo.density_unit == kUnitCentimetre) {
+        sink->x_dpi = static_cast<int32_t>(static_cast<double>(static_cast<float>(cinfo.X_density)) * kCentimetresPerInch + 0.5);
+        sink->y_dpi = static_cast<int32_t>(static_cast<double>(static_cast<float>(cinfo.Y_density)) * kCentimetresPerInch + 0.5);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
 
 }  // namespace
 
 bool read_jpeg_direct(const uint8_t* data, size_t size, DirectPage* page) {
-    int32_t x_dpi = 0, y_dpi = 0;
-    if (!jfif_resolution(data, size, &x_dpi, &y_dpi)) return false;
-    thread_local std::unique_ptr<void, HandleFree> handle(tjInitDecompress());
-    if (!handle) return false;
-    int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    if (tjDecompressHeader3(handle.get(), data, static_cast<unsigned long>(size), &width, &height, &subsampling,
-                            &colourspace) != 0 ||
-        width <= 0 || height <= 0)
-        return false;
-    const bool grey = colourspace == TJCS_GRAY;
-    if (!grey && colourspace != TJCS_YCbCr && colourspace != TJCS_RGB) return false;
-    const int sample_bytes = grey ? 1 : kRgbBytes;
-    const size_t pitch = size_t(width) * size_t(sample_bytes);
-    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[pitch * size_t(height)]);
-    if (!pixels) return false;
-    if (tjDecompress2(handle.get(), data, static_cast<unsigned long>(size), pixels.get(), width, int(pitch), height,
-                      grey ? TJPF_GRAY : TJPF_RGB, TJFLAG_ACCURATEDCT | TJFLAG_STOPONWARNING) != 0)
-        return false;
-
-    PixPtr pix(pixCreateNoInit(width, height, 8));
-    if (!pix) return false;
-    std::unique_ptr<uint8_t[]> row(grey ? nullptr : new (std::nothrow) uint8_t[size_t(width)]);
-    if (!grey && !row) return false;
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* src = pixels.get() + size_t(y) * pitch;
-        if (!grey) {
-            luminance_row(src, width, row.get());
-            src = row.get();
-        }
-        store_pix_row(src, size_t(width), int64_t{width} * 8, false, pix.get(), y);
-    }
-    pixSetInputFormat(pix.get(), IFF_JFIF_JPEG);
-    pixSetResolution(pix.get(), x_dpi, y_dpi);
-    page->pix = std::move(pix);
-    page->x_dpi = x_dpi;
-    page->y_dpi = y_dpi;
+    Sink sink;
+    if (!decode(data, size, &sink)) return false;
+    pixSetInputFormat(sink.pix.get(), IFF_JFIF_JPEG);
+    pixSetResolution(sink.pix.get(), sink.x_dpi, sink.y_dpi);
+    page->pix = std::move(sink.pix);
+    page->x_dpi = sink.x_dpi;
+    page->y_dpi = sink.y_dpi;
     return true;
 }
 
