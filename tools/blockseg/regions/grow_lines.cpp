@@ -2,12 +2,36 @@
 #include "regions/grow_lines.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace blockseg::host {
 
 namespace {
 
 constexpr int32_t kWordSpacePercent = 150;  // widest blank inside a line, of the line height
+// Shares of the line height, percent, for extend_text_columns():
+constexpr int32_t kDefaultGapPercent = 35;  // blank between lines when a group has one line only
+constexpr int32_t kLooseGapPercent = 35;    // the blank before a further line may exceed the own gap so
+constexpr int32_t kLowestLinePercent = 45;  // a further line is at least this high
+constexpr int32_t kTallestLinePercent = 130;  // and at most this high
+
+// next_line: the first and last row of the next line of ink after row `from` (exclusive), walking by
+// `step` (+1 down, -1 up) over columns left..right, no farther than `limit`; false when the blank
+// before it is wider than `gap` rows or no line starts before the limit.
+bool next_line(const InkRows& ink, int32_t from, int32_t step, int32_t limit, int32_t left, int32_t right,
+               int32_t gap, int32_t* first, int32_t* last) {
+    int32_t y = from + step;
+    int32_t blank = 0;
+    while ((step > 0 ? y <= limit : y >= limit) && !ink.row_holds_ink(y, left, right)) {
+        if (++blank > gap) return false;
+        y += step;
+    }
+    if (step > 0 ? y > limit : y < limit) return false;
+    *first = y;
+    while ((step > 0 ? y + step <= limit : y + step >= limit) && ink.row_holds_ink(y + step, left, right)) y += step;
+    *last = y;
+    return true;
+}
 
 }  // namespace
 
@@ -35,6 +59,43 @@ void grow_text_lines(GroupSet* set) {
         g.box.right = std::max(g.box.right, right);
         g.box.left = std::min(g.box.left, left);
         set->measure(i);
+    }
+}
+
+void extend_text_columns(GroupSet* set) {
+    std::vector<RegionGroup>& groups = set->groups();
+    const InkRows& ink = set->ink();
+    for (size_t i = 0; i < groups.size(); ++i) {
+        RegionGroup& g = groups[i];
+        if (!g.alive || !is_text(g) || g.figure >= 0 || g.lines.lines == 0) continue;
+        // Lengthen up to, not into, any other group over the same columns.
+        int32_t top_limit = 0;
+        int32_t bottom_limit = ink.height() - 1;
+        for (size_t k = 0; k < groups.size(); ++k) {
+            const RegionGroup& other = groups[k];
+            if (k == i || !other.alive || overlap_x(other.box, g.box) <= 0) continue;
+            if (other.box.top > g.box.bottom) bottom_limit = std::min(bottom_limit, other.box.top - 1);
+            if (other.box.bottom < g.box.top) top_limit = std::max(top_limit, other.box.bottom + 1);
+        }
+        const int32_t line = g.lines.height;
+        const int32_t own_gap = g.lines.lines >= 2 ? g.lines.gap : kDefaultGapPercent * line / 100;
+        const int32_t gap = own_gap + kLooseGapPercent * line / 100;
+        bool grown = false;
+        for (const int32_t step : {1, -1}) {
+            int32_t edge = step > 0 ? g.lines.last_bottom : g.lines.first_top;
+            const int32_t limit = step > 0 ? bottom_limit : top_limit;
+            int32_t first = 0;
+            int32_t last = 0;
+            while (next_line(ink, edge, step, limit, g.box.left, g.box.right, gap, &first, &last)) {
+                const int32_t h = std::abs(last - first) + 1;
+                if (h * 100 < kLowestLinePercent * line || h * 100 > kTallestLinePercent * line) break;
+                edge = last;
+                grown = true;
+            }
+            if (step > 0) g.box.bottom = std::max(g.box.bottom, edge);
+            else g.box.top = std::min(g.box.top, edge);
+        }
+        if (grown) set->measure(i);
     }
 }
 

@@ -1,6 +1,7 @@
 // grow_lines.h - text groups widened over the rest of their lines.
 //
 //   grow_text_lines()         widen each text group over the ink that continues its lines
+//   extend_text_columns()     lengthen each text group over lines of text just above or below it
 //
 // The library may leave part of a line out of every block (the words before a block that starts
 // mid-line, dot leaders, a page number at the end of the line).  A text group's rectangle is
@@ -15,5 +16,12 @@ namespace blockseg::host {
 // grow_text_lines: widens the rectangle of every text group of `set` outside figures as the header
 // says, and measures its lines again.
 void grow_text_lines(GroupSet* set);
+
+// extend_text_columns: lengthens the rectangle of every text group of `set` outside figures, over
+// the columns it spans, by each line of ink just below (or above) it that is spaced like its own
+// lines and of their height, up to the page edge or another group; measures its lines again.
+// Lines the library left out of every block at the foot or head of a column piece so belong to
+// it.
+void extend_text_columns(GroupSet* set);
 
 }  // namespace blockseg::host

@@ -19,6 +19,7 @@ constexpr int32_t kIndentPercent = 150;       // an edge may move by this much (
 constexpr int32_t kDefaultGapPercent = 35;    // blank between lines when no piece has two lines to measure
 constexpr int32_t kLooseGapPercent = 35;      // a gap between two pieces may exceed the lines' own gap by this
 constexpr int32_t kTallerLinePercent = 125;   // a line this much taller than its neighbour's is a heading
+constexpr int32_t kTwoLinesPercent = 130;     // the same between two single lines
 constexpr int32_t kShorterLinePercent = 45;   // a line this much lower is of other type (a label); a last
                                               // line of small letters only ("users.") is about 55 %
 constexpr int32_t kSamePitchPercent = 120;    // two pieces of many lines: their line heights differ at most so
@@ -53,19 +54,22 @@ bool same_line(const RegionGroup& a, const RegionGroup& b) {
     return distance >= 0 && distance <= word_space;
 }
 
-// compatible_type: the lines of a and b are of one type size: two pieces of many lines have line
-// heights within kSamePitchPercent; a single line is neither much taller (a heading) nor much
-// lower (a footnote, a label) than the lines of the other piece.
+// compatible_type: the lines of a and b are of one type size.  Two pieces of many lines have line
+// heights within kSamePitchPercent.  A single line much taller than the lines of the other piece
+// is a heading (kTallerLinePercent; kTwoLinesPercent between two single lines, whose heights vary
+// more with the letters they hold); a single line lower than the other piece's lines may be a
+// line of small letters only ("users."), down to kShorterLinePercent.
 bool compatible_type(const RegionGroup& a, const RegionGroup& b) {
     const int32_t ha = line_height(a);
     const int32_t hb = line_height(b);
     if (ha <= 0 || hb <= 0) return false;
     if (a.lines.lines >= 2 && b.lines.lines >= 2)
         return std::max(ha, hb) * 100 <= kSamePitchPercent * std::min(ha, hb);
+    if (a.lines.lines < 2 && b.lines.lines < 2)
+        return std::max(ha, hb) * 100 <= kTwoLinesPercent * std::min(ha, hb);
     const RegionGroup& single = a.lines.lines < 2 ? a : b;
-    const RegionGroup& other = a.lines.lines < 2 ? b : a;
     const int32_t hs = line_height(single);
-    const int32_t ho = line_height(other);
+    const int32_t ho = line_height(a.lines.lines < 2 ? b : a);
     return hs * 100 <= kTallerLinePercent * ho && hs * 100 >= kShorterLinePercent * ho;
 }
 
