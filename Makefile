@@ -5,37 +5,52 @@
 #   make build   configure and build in build/ (library, command, tests; the Python package when
 #                Debian's Python, numpy and pybind11 are there)
 #   make run     build, then segment examples/sample.png into out/sample.json and out/sample-overlay.png
-#   make test    the whole suite through CTest: normal build (build/), AddressSanitizer and
-#                UndefinedBehaviorSanitizer build (build-asan/), and on amd64 a 32-bit build of the
-#                library and its tests (build-m32/), then each fuzz target for a short bounded time
+#   make test    every configuration of CONFIGS, one after the other (see "Test configurations"
+#                below); make test CONFIGS="normal asan" runs only those, make test-NAME runs one
+#   make test-cross  the bit-identity tests on aarch64 and s390x, cross-built and run under qemu-user
 #   make bench   build the benchmarks in build-bench/ and run them
 #   make bench-python   figures of the Python package (bench/PYTHON_RESULTS.md)
 #   make quality score blocks and regions on the pages with layout truth of bench/quality/: writes
 #                bench/quality/RESULTS.md and overlays of the five worst pages in out/quality/
 #   make fuzz    run each libFuzzer target for 5 minutes (make fuzz-ci: under a minute each)
 #   make golden-update  rewrite tests/golden/expected/ from the current build (then review the diff)
-#   make clean   remove the build directories and out/
+#   make clean   remove every build folder (build/, build-*/) and out/
 
-BUILD       ?= build
-ASAN_BUILD  ?= build-asan
-M32_BUILD   ?= build-m32
-BENCH_BUILD ?= build-bench
+# Build folders are those of the configure presets (CMakePresets.json): build/ and build-NAME/.
+BUILD       := build
+BENCH_BUILD := build-bench
 JOBS        ?= $(shell nproc)
 CMAKE_ARGS  ?=
-# The project's own builds treat warnings as errors; a project that embeds blockseg does not.
+# The project's own builds treat warnings as errors (the presets set it too); a project that embeds
+# blockseg does not.
 WERROR      := -DBLOCKSEG_WERROR=ON
+
+# Test configurations, each a configure, build and test preset of CMakePresets.json (fuzz excepted):
+#   normal         library, command, tests and the Python package with GCC
+#   asan           AddressSanitizer and UndefinedBehaviorSanitizer, every test
+#   tsan           ThreadSanitizer: the library's thread tests and the command's -j batches
+#   m32            the library and its tests as a 32-bit program (amd64 only)
+#   clang          library, command and tests built with clang
+#   cross-aarch64  reference, golden and fast-path tests for aarch64, under qemu-user (amd64 only)
+#   cross-s390x    the same for big-endian s390x
+#   fuzz           each libFuzzer target for FUZZ_CI_SECONDS from its seeds, all at once
+CONFIGS ?= normal asan tsan m32 clang cross-aarch64 cross-s390x fuzz
 
 ARCH := $(shell dpkg --print-architecture 2>/dev/null)
 
-# The 32-bit build proves the 52-byte request record; Debian has g++-multilib for amd64 only.
+# The 32-bit build proves the 52-byte request record; Debian has g++-multilib for amd64 only.  The
+# cross builds use clang with Debian's cross libraries (its GCC cross compilers conflict with
+# g++-multilib) and qemu-user.
 ifeq ($(ARCH),amd64)
 MULTILIB := g++-multilib
+CROSS    := qemu-user libstdc++-12-dev-arm64-cross binutils-aarch64-linux-gnu \
+            libstdc++-12-dev-s390x-cross binutils-s390x-linux-gnu
 endif
 
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := g++ cmake make pkg-config binutils googletest libgtest-dev libbenchmark-dev \
             libleptonica-dev libtiff-dev libdeflate-dev libjpeg-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libxml2-utils \
-            python3 clang libclang-rt-14-dev $(MULTILIB)
+            python3 clang libclang-rt-14-dev $(MULTILIB) $(CROSS)
 
 # The Python package and its tests (Debian's interpreter and its packages).
 PACKAGES += python3-dev pybind11-dev python3-numpy python3-pil python3-pytest python3-setuptools \
@@ -54,12 +69,9 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 BLOCKSEG := $(BUILD)/tools/blockseg/blockseg
 
-# The sanitizer build stops at the first error of either sanitizer, leaks included.
-SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
-                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-
-.PHONY: bench-python
-.PHONY: all deps build run test test-normal test-asan test-m32 bench quality golden-update clean fuzz fuzz-ci
+.PHONY: all deps build run test test-normal test-asan test-tsan test-m32 test-clang test-cross \
+        test-cross-aarch64 test-cross-s390x test-fuzz bench bench-python quality golden-update clean \
+        fuzz fuzz-ci
 
 all: build
 
@@ -80,8 +92,8 @@ deps:
 	fi
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(WERROR) $(PYTHON_ARGS) $(CMAKE_ARGS)
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --preset normal $(PYTHON_ARGS) $(CMAKE_ARGS)
+	cmake --build --preset normal -j $(JOBS)
 
 run: build
 	@if [ ! -x $(BLOCKSEG) ]; then \
@@ -92,27 +104,29 @@ run: build
 	$(BLOCKSEG) examples/sample.png -o out/sample.json --overlay out/sample-overlay.png
 	@echo "Blocks in out/sample.json, drawn on the page in out/sample-overlay.png"
 
-test: test-normal test-asan test-m32 fuzz-ci
+test: $(addprefix test-,$(CONFIGS))
 
 test-normal: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	ctest --preset normal -j $(JOBS)
 
-test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBLOCKSEG_SANITIZE=ON $(WERROR) $(CMAKE_ARGS)
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
-
-# The library and its tests as a 32-bit program, without the command (there is no 32-bit Leptonica);
-# GoogleTest is built from the sources of Debian's googletest package.
-test-m32: deps
+# The other configurations: each one's presets, configured, built and tested in build-NAME/.  The
+# asan and tsan test presets stop at a sanitizer's first report (leaks included).
+PRESET_TESTS := test-asan test-tsan test-clang
+AMD64_TESTS  := test-m32 test-cross-aarch64 test-cross-s390x
 ifeq ($(MULTILIB),)
-	@echo "test-m32: skipped, g++-multilib is not available on $(ARCH)"
+$(AMD64_TESTS):
+	@echo "$@: skipped, it needs the multilib and cross packages that Debian has for amd64 only"
 else
-	cmake -S . -B $(M32_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 \
-	  -DBLOCKSEG_BUILD_TOOL=OFF -DBLOCKSEG_GTEST_FROM_SOURCE=ON $(WERROR) $(CMAKE_ARGS)
-	cmake --build $(M32_BUILD) -j $(JOBS)
-	cd $(M32_BUILD) && ctest --output-on-failure -j $(JOBS)
+PRESET_TESTS += $(AMD64_TESTS)
 endif
+$(PRESET_TESTS): test-%: deps
+	cmake --preset $* $(CMAKE_ARGS)
+	cmake --build --preset $* -j $(JOBS)
+	ctest --preset $* -j $(JOBS)
+
+test-cross: test-cross-aarch64 test-cross-s390x
+
+test-fuzz: fuzz-ci
 
 # The benchmarks also compare with Tesseract, which only they need: its packages are installed here.
 bench: deps
@@ -154,7 +168,7 @@ fuzz-ci: deps
 	fuzz/run.sh --ci --seconds $(FUZZ_CI_SECONDS) --jobs $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(M32_BUILD) $(BENCH_BUILD) out
+	rm -rf $(BUILD) build-*/ out
 
 # A deliberate step: the golden files change only when someone means them to.
 golden-update: build

@@ -11,11 +11,16 @@ add_library(blockseg_build_flags INTERFACE)
 
 target_compile_options(blockseg_build_flags INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
-  -Wundef -Wmissing-declarations -Wcast-qual -Wdouble-promotion -Wnull-dereference
+  -Wundef -Wmissing-declarations -Wcast-qual -Wdouble-promotion
   $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual>
   $<$<C_COMPILER_ID:GNU>:$<$<COMPILE_LANGUAGE:C>:-Wduplicated-cond -Wlogical-op>>
   $<$<CXX_COMPILER_ID:GNU>:$<$<COMPILE_LANGUAGE:CXX>:-Wduplicated-cond -Wlogical-op>>
   $<$<BOOL:${BLOCKSEG_WERROR}>:-Werror>)
+# Sanitizer instrumentation adds paths on which GCC sees null pointers that no run can meet (inside
+# the standard library's strings, too): the null-dereference warning is for uninstrumented builds.
+if(NOT BLOCKSEG_SANITIZE AND NOT BLOCKSEG_TSAN)
+  target_compile_options(blockseg_build_flags INTERFACE -Wnull-dereference)
+endif()
 
 # Floating point rounds the same on every processor and with every compiler: no fused
 # multiply-adds where the source has a multiplication and an addition (GCC and clang contract them

@@ -1,5 +1,5 @@
 #!/bin/sh
-# run.sh - builds the libFuzzer targets with clang and runs each of them for a set time.
+# run.sh - builds the libFuzzer targets with clang and runs them all at once for a set time.
 #
 #   fuzz/run.sh [--ci] [--seconds N] [--build DIR] [--jobs J]
 #
@@ -42,25 +42,39 @@ targets=$(ls fuzz/corpus)
 cmake --build "$build" -j "$jobs" --target $targets
 
 mkdir -p "$build/artifacts"
-status=0
+
+# work_dir TARGET: the corpus directory a target grows (a fresh one in a CI run).
+work_dir() {
+  if [ "$ci" = 1 ]; then echo "$build/ci-corpus/$1"; else echo "fuzz/corpus-run/$1"; fi
+}
+
+# The targets run at the same time, one process each: the run takes $seconds, not that times the
+# number of targets.
+pids=""
 for t in $targets; do
-  if [ "$ci" = 1 ]; then
-    work="$build/ci-corpus/$t"
-    rm -rf "$work"
-  else
-    work="fuzz/corpus-run/$t"
-  fi
+  work=$(work_dir "$t")
+  if [ "$ci" = 1 ]; then rm -rf "$work"; fi
   mkdir -p "$work"
   log="$build/$t.log"
   echo "fuzz: $t for $seconds s (log in $log)"
-  if "$build/fuzz/$t" -max_total_time="$seconds" -max_len=$max_len -timeout=$timeout \
-       -rss_limit_mb=$rss_limit -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
-       "$work" "fuzz/corpus/$t" >"$log" 2>&1; then
+  "$build/fuzz/$t" -max_total_time="$seconds" -max_len=$max_len -timeout=$timeout \
+    -rss_limit_mb=$rss_limit -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
+    "$work" "fuzz/corpus/$t" >"$log" 2>&1 &
+  pids="$pids $!"
+done
+
+status=0
+set -- $pids
+for t in $targets; do
+  if wait "$1"; then
     result=ok
   else
     result=FAILED
     status=1
   fi
+  shift
+  work=$(work_dir "$t")
+  log="$build/$t.log"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   corpus=$(ls "$work" | wc -l)
   echo "fuzz: $t: $result, ${runs:-?} executions, $corpus inputs in $work"
