@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <sstream>
 
 #include "cli_harness.h"
 #include "input/tiff_pages.h"
@@ -101,9 +100,6 @@ TEST(RealScans, BooksAreReadPageByPageWithTheirDamageNamed) {
         write_file(dir.file(c.name), c.bytes);
         const CommandResult r = run_blockseg({dir.file(c.name), "--dpi", "100", "-f", "tsv"});
         EXPECT_EQ(r.exit_code, c.exit_code) << c.name << ": " << r.err;
-        std::istringstream lines(r.out);
-        int32_t pages = 0;
-        for (std::string line; std::getline(lines, line);) pages += line.find("\t0\t0\t0\t0\t") == std::string::npos;
         if (c.message[0] == '\0') EXPECT_EQ(r.err, "") << c.name;
         else EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
         // Blank pages have no blocks: count the pages through the JSON Lines instead.
