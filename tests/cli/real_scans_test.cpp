@@ -8,11 +8,23 @@
 
 #include "cli_harness.h"
 #include "input/tiff_pages.h"
+#include "pipeline/mapping.h"
 
 namespace blockseg::clitest {
 namespace {
 
 constexpr int32_t kDpi = 300;
+
+// SourceMapForTest: the command's mapping of working blocks onto a page of width x height at dpi.
+class SourceMapForTest {
+public:
+    SourceMapForTest(int32_t width, int32_t height, int32_t dpi)
+        : map_(width, height, host::working_geometry(width, height, dpi)) {}
+    host::Rect to_source(const Block& b) const { return map_.to_source(host::Rect{b.left, b.top, b.right, b.bottom}); }
+
+private:
+    host::SourceMap map_;
+};
 
 // uneven_grey: the 1-bit page as an 8-bit scan: ink at level 40 on paper that darkens from 235 at
 // the left edge to 175 at the right, so that only an adaptive threshold recovers the ink.
@@ -250,6 +262,35 @@ TEST(RealScans, NegativesAndFramesAreUndoneAndDarkPicturesKept) {
         if (c.expected) EXPECT_EQ(blocks, *c.expected) << c.name;
         else EXPECT_NE(blocks, clean) << c.name;
     }
+}
+
+TEST(RealScans, FaxPagesAreSegmentedWithSquarePixelsInTheirOwnCoordinates) {
+    ScratchDir dir;
+    PixPtr page = draw_article(1240, 1754, 150);
+    const std::vector<Block> clean = library_blocks(page.get(), 150);
+    // The same page stored at half the vertical resolution, 150 x 75 dpi, as fax machines do.
+    PixPtr fax(pixScaleBySampling(page.get(), 1.0f, 0.5f));
+    pixSetResolution(fax.get(), 150, 75);
+    ASSERT_EQ(pixWrite(dir.file("fax.tif").c_str(), fax.get(), IFF_TIFF_G4), 0);
+    const CommandResult r = run_blockseg({dir.file("fax.tif")});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const nlohmann::json json = nlohmann::json::parse(r.out);
+    EXPECT_EQ(json["preprocessing"], nlohmann::json::array({"resampled"}));
+    EXPECT_EQ(json["height"], 877);
+    ASSERT_EQ(json["blocks"].size(), clean.size());
+    // Each block at the clean page's place, in the fax's own rows (half the clean page's).
+    const SourceMapForTest map(1240, 1754, 150);
+    for (size_t i = 0; i < clean.size(); ++i) {
+        const auto& s = json["blocks"][i];
+        const host::Rect expected = map.to_source(clean[i]);
+        EXPECT_NEAR(double(s["left"]), expected.left, 2) << i;
+        EXPECT_NEAR(double(s["right"]), expected.right, 2) << i;
+        EXPECT_NEAR(double(s["top"]), expected.top / 2.0, 2) << i;
+        EXPECT_NEAR(double(s["bottom"]), expected.bottom / 2.0, 2) << i;
+    }
+    const CommandResult as_stored = run_blockseg({dir.file("fax.tif"), "--no-preprocess", "-f", "tsv"});
+    EXPECT_NE(as_stored.err.find("pixels are not square"), std::string::npos) << as_stored.err;
 }
 
 }  // namespace

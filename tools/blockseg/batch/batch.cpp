@@ -135,7 +135,9 @@ void run_page(Run& run, size_t seq) {
     if (outcome.result.dpi_from == DpiFrom::assumed)
         warn_once(&input.warned_dpi, input.path,
                   concat("no resolution in the file; assuming ", kDefaultDpi, " dpi (set it with --dpi)"));
-    if (outcome.result.dpi_from == DpiFrom::file && outcome.file_y_dpi > 0 && outcome.file_y_dpi != outcome.file_x_dpi)
+    const std::vector<std::string>& steps = outcome.result.preprocessing;
+    if (outcome.file_y_dpi > 0 && outcome.file_x_dpi > 0 && outcome.file_y_dpi != outcome.file_x_dpi &&
+        std::find(steps.begin(), steps.end(), "resampled") == steps.end())
         warn_once(&input.warned_aspect, input.path,
                   concat("pixels are not square (", outcome.file_x_dpi, " x ", outcome.file_y_dpi,
                          " dpi); segmenting as if at ", outcome.file_x_dpi, " dpi in both directions"));

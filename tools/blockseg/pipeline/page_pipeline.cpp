@@ -6,6 +6,7 @@
 #include "input/input.h"
 #include "preprocess/edge_frame.h"
 #include "preprocess/inversion.h"
+#include "preprocess/square_pixels.h"
 #include "pipeline/mapping.h"
 #include "pipeline/roi_clip.h"
 #include "regions/build_regions.h"
@@ -14,6 +15,103 @@
 #include "pipeline/segment.h"
 
 namespace blockseg::host {
+
+namespace {
+
+// resolve_dpi: the resolution of the page: --dpi, else the file's horizontal one, else kDefaultDpi.
+void resolve_dpi(const PipelineOptions& options, const LoadedPage& loaded, PageResult* result) {
+    if (options.dpi) {
+        result->dpi = *options.dpi;
+        result->dpi_from = DpiFrom::option;
+    } else if (loaded.x_dpi > 0) {
+        result->dpi = loaded.x_dpi;
+        result->dpi_from = DpiFrom::file;
+    } else {
+        result->dpi = kDefaultDpi;
+        result->dpi_from = DpiFrom::assumed;
+    }
+}
+
+// The page as the library will see it, and its ink.
+struct PreparedPage {
+    PixPtr page;       // 1-bit ink or 8-bit grey, after the steps
+    PixPtr binarised;  // the ink of a grey page
+    PIX* ink() const { return binarised ? binarised.get() : page.get(); }
+};
+
+// binarise: the ink of a grey page (nothing to do for a 1-bit one).  False with *reason when
+// Leptonica fails.
+bool binarise(PreparedPage* prepared, int32_t dpi, const char* what, std::string* reason) {
+    prepared->binarised.reset();
+    if (pixGetDepth(prepared->page.get()) == 1) return true;
+    prepared->binarised = binarise_grey(prepared->page.get(), dpi);
+    if (!prepared->binarised) *reason = leptonica_failure(what);
+    return bool(prepared->binarised);
+}
+
+// straighten: measures the skew of the page and turns it when asked for or sure (see
+// PipelineOptions::deskew), recording the measure in result->deskew.
+bool straighten(const PipelineOptions& options, PreparedPage* prepared, PageResult* result, std::string* reason) {
+    const SkewEstimate estimate = estimate_skew(prepared->ink());
+    DeskewInfo info{estimate.angle, estimate.confidence, 0.0};
+    const bool turn = options.deskew ? worth_straightening(estimate) : sure_and_large(estimate);
+    if (turn) {
+        PixPtr turned = rotate_page(prepared->page.get(), estimate.angle);
+        if (turned) {
+            prepared->page = std::move(turned);
+            if (!binarise(prepared, result->dpi, "cannot binarise the straightened page", reason)) return false;
+            info.applied = estimate.angle;
+            result->preprocessing.push_back("deskewed");
+        }
+    }
+    if (options.deskew || info.applied != 0.0) result->deskew = info;
+    return true;
+}
+
+// prepare: the decoded page made ready for the library: grey levels or 1-bit ink, square pixels,
+// a negative turned positive, a dark frame cleared, binarised and straightened, each step only
+// where the page needs it.
+bool prepare(const PipelineOptions& options, LoadedPage* loaded, PreparedPage* prepared, PageResult* result,
+             std::string* reason) {
+    prepared->page = loaded->normalised ? std::move(loaded->pix) : normalise_page(loaded->pix.get());
+    loaded->pix.reset();
+    if (!prepared->page) {
+        *reason = leptonica_failure("cannot convert the image to grey levels");
+        return false;
+    }
+    PIX* page = prepared->page.get();
+    if (options.preprocess && needs_square_pixels(loaded->x_dpi, loaded->y_dpi)) {
+        PixPtr square = square_pixels(page, loaded->x_dpi, loaded->y_dpi, options.max_pixels / pixGetWidth(page));
+        if (!square) {
+            *reason = concat("cannot resample the page of ", loaded->x_dpi, " x ", loaded->y_dpi,
+                             " dpi to square pixels (", leptonica_failure("out of memory or too large"), ")");
+            return false;
+        }
+        prepared->page = std::move(square);
+        page = prepared->page.get();
+        result->preprocessing.push_back("resampled");
+    }
+    if (options.preprocess && looks_inverted(page) && invert_page(page)) result->preprocessing.push_back("inverted");
+    if (options.preprocess && options.clear_frame && clear_edge_frame(page))
+        result->preprocessing.push_back("frame_cleared");
+    if (!binarise(prepared, result->dpi, "cannot binarise the page", reason)) return false;
+    if (options.deskew.value_or(options.preprocess) && !straighten(options, prepared, result, reason)) return false;
+    return true;
+}
+
+// to_input_rows: the rectangles of a page segmented with square pixels (`square_height` rows) back
+// on the page as stored (result->height rows), held inside `clip` (the rectangle of interest on the
+// stored page) when there is one.
+void to_input_rows(int32_t square_height, const std::optional<Rect>& clip, PageResult* result) {
+    const auto back = [&](const Rect& r) {
+        const Rect stored = rows_to_page(r, square_height, result->height);
+        return clip ? clip_to_roi(stored, *clip) : stored;
+    };
+    for (PageBlock& block : result->blocks) block.source = back(block.source);
+    for (PageRegion& region : result->regions) region.source = back(region.source);
+}
+
+}  // namespace
 
 bool process_page(const PageSource& source, const PipelineOptions& options, PageOutcome* outcome,
                   std::string* reason) {
@@ -30,56 +128,8 @@ bool process_page(const PageSource& source, const PipelineOptions& options, Page
     result.pages = source.survey.pages;
     result.width = pixGetWidth(loaded.pix.get());
     result.height = pixGetHeight(loaded.pix.get());
-    if (options.dpi) {
-        result.dpi = *options.dpi;
-        result.dpi_from = DpiFrom::option;
-    } else if (loaded.x_dpi > 0) {
-        result.dpi = loaded.x_dpi;
-        result.dpi_from = DpiFrom::file;
-    } else {
-        result.dpi = kDefaultDpi;
-        result.dpi_from = DpiFrom::assumed;
-    }
+    resolve_dpi(options, loaded, &result);
     result.roi = options.roi;
-
-    PixPtr page = loaded.normalised ? std::move(loaded.pix) : normalise_page(loaded.pix.get());
-    loaded.pix.reset();
-    if (!page) {
-        *reason = leptonica_failure("cannot convert the image to grey levels");
-        return false;
-    }
-    if (options.preprocess && looks_inverted(page.get()) && invert_page(page.get()))
-        result.preprocessing.push_back("inverted");
-    if (options.preprocess && options.clear_frame && clear_edge_frame(page.get()))
-        result.preprocessing.push_back("frame_cleared");
-    const bool one_bit = pixGetDepth(page.get()) == 1;
-    PixPtr binarised = one_bit ? nullptr : binarise_grey(page.get(), result.dpi);
-    if (!one_bit && !binarised) {
-        *reason = leptonica_failure("cannot binarise the page");
-        return false;
-    }
-    const bool measure = options.deskew.value_or(options.preprocess);
-    if (measure) {
-        const SkewEstimate estimate = estimate_skew(one_bit ? page.get() : binarised.get());
-        DeskewInfo info{estimate.angle, estimate.confidence, 0.0};
-        const bool turn = options.deskew ? worth_straightening(estimate) : sure_and_large(estimate);
-        if (turn) {
-            PixPtr turned = rotate_page(page.get(), estimate.angle);
-            if (turned) {
-                page = std::move(turned);
-                binarised = one_bit ? nullptr : binarise_grey(page.get(), result.dpi);
-                if (!one_bit && !binarised) {
-                    *reason = leptonica_failure("cannot binarise the straightened page");
-                    return false;
-                }
-                info.applied = estimate.angle;
-                result.preprocessing.push_back("deskewed");
-            }
-        }
-        if (options.deskew || info.applied != 0.0) result.deskew = info;
-    }
-    PIX* ink = one_bit ? page.get() : binarised.get();
-
     std::optional<Rect> clip;  // the part of the page inside the rectangle of interest
     if (result.roi) {
         clip = roi_on_page(*result.roi, result.width, result.height);
@@ -91,11 +141,19 @@ bool process_page(const PageSource& source, const PipelineOptions& options, Page
             return false;
         }
     }
+
+    PreparedPage prepared;
+    if (!prepare(options, &loaded, &prepared, &result, reason)) return false;
+    PIX* ink = prepared.ink();
+    const int32_t height = pixGetHeight(ink);  // differs from result.height after resampling
+    std::optional<Rect> roi = result.roi;
+    if (roi && height != result.height) roi = rows_to_square(*roi, result.height, height);
+
     Segmentation segmentation;
-    const Rect* roi = result.roi ? &*result.roi : nullptr;
-    if (!segment_bitmap(ink, result.dpi, roi, options.max_pixels, &segmentation, reason)) return false;
+    if (!segment_bitmap(ink, result.dpi, roi ? &*roi : nullptr, options.max_pixels, &segmentation, reason))
+        return false;
     result.working = segmentation.work;
-    const SourceMap map(result.width, result.height, segmentation.work);
+    const SourceMap map(result.width, height, segmentation.work);
     int32_t order = 0;
     for (const CBlockResult& b : segmentation.blocks) {
         PageBlock block;
@@ -104,7 +162,7 @@ bool process_page(const PageSource& source, const PipelineOptions& options, Page
         block.working = Rect{b.left, b.top, b.right, b.bottom};
         block.source = map.to_source(block.working);
         // The working image's coarser pixels reach past the rectangle; its blocks stay within it.
-        if (clip) block.source = clip_to_roi(block.source, *clip);
+        if (roi) block.source = clip_to_roi(block.source, *roi_on_page(*roi, result.width, height));
         result.blocks.push_back(block);
     }
     build_regions(ink, &result);
@@ -115,6 +173,7 @@ bool process_page(const PageSource& source, const PipelineOptions& options, Page
             return false;
         }
     }
+    if (height != result.height) to_input_rows(height, clip, &result);
     return true;
 }
 
