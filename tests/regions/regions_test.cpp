@@ -263,6 +263,30 @@ TEST(Regions, FiguresJoinTheirPiecesAndKeepCaptionsAndLabels) {
     EXPECT_EQ(of_block[body_block]->blocks, std::vector<int32_t>{body_block});
 }
 
+TEST(Regions, LineArtTakenForTextBecomesADrawingAndDisplayTypeStaysText) {
+    DrawnPage drawn;
+    drawn.text(300, 1200, 300, 10);
+    drawn.block(Rect{300, 300, 1200, 300 + 9 * kPitch + kLine - 1});
+    // A frame with a diagonal: one "line" 600 pixels tall, little ink.
+    const Rect art{1400, 300, 2000, 900};
+    drawn.ink(Rect{art.left, art.top, art.right, art.top + 3});
+    drawn.ink(Rect{art.left, art.bottom - 3, art.right, art.bottom});
+    drawn.ink(Rect{art.left, art.top, art.left + 3, art.bottom});
+    drawn.ink(Rect{art.right - 3, art.top, art.right, art.bottom});
+    for (int32_t d = 0; d < 600; d += 4) drawn.ink(Rect{art.left + d, art.top + d, art.left + d + 3, art.top + d + 3});
+    drawn.block(art);
+    // Display type as tall: dense letters.
+    const Rect title{300, 1200, 1900, 1450};
+    for (int32_t x = title.left; x + 150 <= title.right; x += 200) drawn.ink(Rect{x, title.top, x + 150, title.bottom});
+    drawn.block(title);
+    const PageResult& page = drawn.build();
+    ASSERT_EQ(page.regions.size(), 3u);
+    EXPECT_EQ(page.regions[0].kind, RegionKind::kText);
+    EXPECT_EQ(page.regions[1].kind, RegionKind::kDrawing);
+    EXPECT_EQ(page.regions[2].kind, RegionKind::kText);
+    expect_sound(page);
+}
+
 TEST(Regions, EveryTypeSideBySide) {
     DrawnPage drawn;
     for (uint8_t type = 0; type < 4; ++type) {

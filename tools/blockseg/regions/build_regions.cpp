@@ -39,6 +39,7 @@ void build_regions(PIX* ink, PageResult* page) {
     if (page->blocks.empty()) return;
     const InkRows rows(ink, std::max(1, page->dpi / kSpeckRowsPerInch));
     GroupSet set(*page, rows);
+    retype_drawings(&set, page_line_height(set));
     join_figures(&set);
     mark_text_in_figures(&set);
     divide_text_blocks(&set);

@@ -5,6 +5,8 @@ namespace blockseg::host {
 
 namespace {
 
+constexpr int32_t kDrawingLines = 5;          // a "line" this many body lines tall is no text line
+constexpr int32_t kDrawingInkPercent = 8;     // and line art covers less than this of its rectangle
 constexpr int32_t kFigureGapPerInch = 20;     // pieces of one figure lie within dpi / this of each other
 constexpr int32_t kInsidePercent = 75;        // share of a text group's area inside a figure to be its label
 constexpr int32_t kCaptionLines = 4;          // a caption has at most this many lines
@@ -21,6 +23,15 @@ bool near(const Rect& a, const Rect& b, int32_t gap) {
 }
 
 }  // namespace
+
+void retype_drawings(GroupSet* set, int32_t line) {
+    if (line <= 0) return;
+    for (RegionGroup& g : set->groups()) {
+        if (!g.alive || !is_text(g) || g.lines.tallest < kDrawingLines * line) continue;
+        const int64_t ink = set->ink().count(g.box.left, g.box.top, g.box.right, g.box.bottom);
+        if (ink * 100 < kDrawingInkPercent * area(g.box)) g.kind = RegionKind::kDrawing;
+    }
+}
 
 void join_figures(GroupSet* set) {
     std::vector<RegionGroup>& groups = set->groups();

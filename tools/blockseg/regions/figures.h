@@ -1,5 +1,6 @@
 // figures.h - figure regions: picture and drawing pieces joined, the text inside them, captions.
 //
+//   retype_drawings()         make a drawing of a text block that holds no lines of text
 //   join_figures()            join picture and drawing groups that touch or nearly touch
 //   mark_text_in_figures()    tag the text groups that lie inside a figure (labels, screenshots)
 //   mark_captions()           give the caption role to a short text region just below or above a figure
@@ -12,6 +13,11 @@
 #include "regions/region_group.h"
 
 namespace blockseg::host {
+
+// retype_drawings: gives RegionKind::kDrawing to every text group of `set` whose ink forms a
+// "line" taller than a few body lines (`line`, page pixels) while covering little of its
+// rectangle: line art the library took for text.  Display type, as tall but dense, stays text.
+void retype_drawings(GroupSet* set, int32_t line);
 
 // join_figures: joins figure and drawing groups of `set` whose rectangles overlap or lie within a
 // twentieth of an inch of each other; the joined group takes the kind of its larger part.

@@ -111,6 +111,25 @@ bool InkRows::row_holds_ink(int32_t y, int32_t left, int32_t right) const {
     return false;
 }
 
+int64_t InkRows::count(int32_t left, int32_t top, int32_t right, int32_t bottom) const {
+    left = std::max(left, 0);
+    right = std::min(right, width_ - 1);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, height_ - 1);
+    int64_t total = 0;
+    if (left > right) return 0;
+    for (int32_t y = top; y <= bottom; ++y) {
+        const uint32_t* line = data_ + size_t(y) * size_t(wpl_);
+        for (int32_t w = left / kBitsPerWord; w <= right / kBitsPerWord; ++w) {
+            uint32_t word = line[w];
+            if (w == left / kBitsPerWord) word &= 0xffffffffu >> (left % kBitsPerWord);
+            if (w == right / kBitsPerWord && right % kBitsPerWord != 31) word &= ~(0xffffffffu >> (right % kBitsPerWord + 1));
+            total += __builtin_popcount(word);
+        }
+    }
+    return total;
+}
+
 int32_t InkRows::longest_blank_columns(int32_t left, int32_t top, int32_t right, int32_t bottom) const {
     if (left > right || top > bottom) return 0;
     const int32_t first = std::max(left, 0);

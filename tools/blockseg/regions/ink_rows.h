@@ -5,6 +5,7 @@
 //   InkRows::longest_blank_columns()  the widest run of ink-free columns across a band of rows
 //   InkRows::widest_blank_columns()   where that run lies
 //   InkRows::inked_columns()  the first and last column of a rectangle that hold ink
+//   InkRows::count()          the inked pixels of a rectangle
 //   InkRows::reach()          how far ink continues sideways from a column, word space by word space
 //
 // Pixels are those of the page the library segmented (source pixels, inclusive coordinates).  The
@@ -42,6 +43,9 @@ public:
     // row_holds_ink: true when row y holds at least as many inked pixels in left..right as the
     // constructor's mark_rows (a speck's few pixels do not make a row of text).
     bool row_holds_ink(int32_t y, int32_t left, int32_t right) const;
+
+    // count: the inked pixels of the rectangle left..right x top..bottom (clipped to the page).
+    int64_t count(int32_t left, int32_t top, int32_t right, int32_t bottom) const;
 
     // longest_blank_columns: the length of the longest run of columns in left..right that hold no
     // ink in any of the rows top..bottom (all inclusive, clipped to the page); columns outside the
