@@ -231,6 +231,12 @@ TEST(RealScans, NegativesAndFramesAreUndoneAndDarkPicturesKept) {
     pixRasterop(dark.get(), 660, 160, 500, 1500, PIX_SET, nullptr, 0, 0);
     const std::vector<Block> dark_blocks = library_blocks(dark.get(), kArticleDpi);
 
+    // A page printed with a dark bar bleeding off its top edge: one dark side is no frame, and its
+    // negative, light along the top, is still a negative.
+    PixPtr bar(pixCopy(nullptr, page.get()));
+    pixRasterop(bar.get(), 0, 0, 1240, 40, PIX_SET, nullptr, 0, 0);
+    const std::vector<Block> bar_blocks = library_blocks(bar.get(), kArticleDpi);
+    PixPtr bar_negative(pixInvert(nullptr, bar.get()));
     PixPtr negative(pixInvert(nullptr, page.get()));
     PixPtr grey_negative(pixConvert1To8(nullptr, page.get(), 20, 230));  // light ink on dark paper
     PixPtr frame = framed(page.get(), 40);
@@ -247,6 +253,8 @@ TEST(RealScans, NegativesAndFramesAreUndoneAndDarkPicturesKept) {
         {"framed.png", frame.get(), {}, &clean, {"frame_cleared"}},
         {"grey-framed.png", grey_frame.get(), {}, &clean, {"frame_cleared"}},
         {"dark-picture.png", dark.get(), {}, &dark_blocks, {}},
+        {"bar.png", bar.get(), {}, &bar_blocks, {}},
+        {"bar-negative.png", bar_negative.get(), {}, &bar_blocks, {"inverted"}},
         {"framed.png", frame.get(), {"--no-crop"}, nullptr, {}},
         {"negative.png", negative.get(), {"--no-preprocess"}, nullptr, {}},
     };

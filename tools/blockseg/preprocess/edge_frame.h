@@ -20,8 +20,9 @@ inline constexpr int32_t kFrameBandPixels = 2;
 // edge (a running header bar, a thumb index) has one dark side, a frame or a photo's surround two
 // or more: of the 26 quality pages one has a header bar across its top edge, none two dark sides.
 inline constexpr int32_t kMinFramedSides = 2;
-// A "frame" that covers more than this share of the page is the page itself, and is left alone.
-inline constexpr double kFrameMaxShare = 0.9;
+// A "frame" that covers more than this share of the page is the page itself (a negative, a dark
+// photograph), and is left alone; a photo's surround of a tenth of each side covers a third.
+inline constexpr double kFrameMaxShare = 0.6;
 
 // clear_edge_frame: for a 1-bit page (1 = ink) or an 8-bit grey page (dark below kDarkGreyLevel),
 // turns the dark pixels 8-connected to the band of a framed side into paper (0, or 255 for grey).

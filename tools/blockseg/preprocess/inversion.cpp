@@ -2,6 +2,7 @@
 #include "preprocess/inversion.h"
 
 #include <algorithm>
+#include <array>
 
 namespace blockseg::host {
 
@@ -38,12 +39,12 @@ bool looks_inverted(PIX* page) {
     if (depth != 1 && depth != 8) return false;
     const int32_t w = pixGetWidth(page), h = pixGetHeight(page);
     const int32_t bx = std::max(1, w / kMarginBandDivisor), by = std::max(1, h / kMarginBandDivisor);
-    // The four bands first: a page with light margins is settled after a few rows.
-    const bool margins = dark_share(page, 0, 0, w, by) >= kInvertedMinDarkMargin &&
-                         dark_share(page, 0, h - by, w, by) >= kInvertedMinDarkMargin &&
-                         dark_share(page, 0, 0, bx, h) >= kInvertedMinDarkMargin &&
-                         dark_share(page, w - bx, 0, bx, h) >= kInvertedMinDarkMargin;
-    return margins && dark_share(page, w / 4, h / 4, w - w / 2, h - h / 2) >= kInvertedMinDark;
+    // The bands first: a page with light margins is settled after a few rows.
+    int32_t dark_bands = 0;
+    for (const auto& [x, y, bw, bh] : {std::array{0, 0, w, by}, std::array{0, h - by, w, by}, std::array{0, 0, bx, h},
+                                       std::array{w - bx, 0, bx, h}})
+        dark_bands += dark_share(page, x, y, bw, bh) >= kInvertedMinDarkMargin;
+    return dark_bands >= kInvertedMinDarkBands && dark_share(page, w / 4, h / 4, w - w / 2, h - h / 2) >= kInvertedMinDark;
 }
 
 bool invert_page(PIX* page) {
