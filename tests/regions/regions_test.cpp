@@ -219,6 +219,18 @@ TEST(Regions, ColumnsAreReadToTheirFootWhenTheirGapsLineUp) {
     expect_sound(page);
 }
 
+TEST(Regions, ARegionLowOnTheLeftIsReadAfterOneHighOnTheRight) {
+    // A title page: a title on the left, a subtitle further down on the right, an imprint at the
+    // foot on the left; nothing makes columns of them.
+    DrawnPage drawn;
+    drawn.block(drawn.text(300, 900, 400, 1, 60));
+    drawn.block(drawn.text(1200, 2000, 600, 1));
+    drawn.block(drawn.text(300, 1000, 2600, 2));
+    const PageResult& page = drawn.build();
+    EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1}, {2}, {3}}));
+    expect_sound(page);
+}
+
 TEST(Regions, HeadingsRulesAndBlankLinesSeparateRegions) {
     DrawnPage drawn;
     const Rect heading = drawn.text(300, 900, 300, 1, 48);                     // larger type

@@ -39,12 +39,13 @@ void build_regions(PIX* ink, PageResult* page) {
     if (page->blocks.empty()) return;
     const InkRows rows(ink, std::max(1, page->dpi / kSpeckRowsPerInch));
     GroupSet set(*page, rows);
-    retype_drawings(&set, page_line_height(set));
+    const int32_t body_line = page_line_height(set);
+    retype_drawings(&set, body_line);
     join_figures(&set);
     mark_text_in_figures(&set);
     divide_text_blocks(&set);
     join_nested_text(&set);
-    grow_text_lines(&set);
+    grow_text_lines(&set, body_line);
     extend_text_columns(&set);
     join_text(&set);
     const int32_t line = page_line_height(set);
@@ -52,7 +53,7 @@ void build_regions(PIX* ink, PageResult* page) {
     mark_headings(&set, line);
 
     int32_t order = 0;
-    for (size_t index : order_groups(set)) {
+    for (size_t index : order_groups(set, line)) {
         const RegionGroup& g = set.groups()[index];
         PageRegion region;
         region.order = ++order;

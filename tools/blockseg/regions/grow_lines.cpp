@@ -9,6 +9,7 @@ namespace blockseg::host {
 namespace {
 
 constexpr int32_t kWordSpacePercent = 150;  // widest blank inside a line, of the line height
+constexpr int32_t kTallLinePercent = 150;   // lines measured no taller than this share of the body lines
 // Shares of the line height, percent, for extend_text_columns():
 constexpr int32_t kDefaultGapPercent = 35;  // blank between lines when a group has one line only
 constexpr int32_t kLooseGapPercent = 35;    // the blank before a further line may exceed the own gap so
@@ -35,7 +36,7 @@ bool next_line(const InkRows& ink, int32_t from, int32_t step, int32_t limit, in
 
 }  // namespace
 
-void grow_text_lines(GroupSet* set) {
+void grow_text_lines(GroupSet* set, int32_t line) {
     std::vector<RegionGroup>& groups = set->groups();
     const int32_t page_right = set->ink().width() - 1;
     for (size_t i = 0; i < groups.size(); ++i) {
@@ -50,7 +51,8 @@ void grow_text_lines(GroupSet* set) {
             if (other.box.left > g.box.right) right_limit = std::min(right_limit, other.box.left - 1);
             if (other.box.right < g.box.left) left_limit = std::max(left_limit, other.box.right + 1);
         }
-        const int32_t space = kWordSpacePercent * g.lines.height / 100;
+        const int32_t own = line > 0 ? std::min(g.lines.height, kTallLinePercent * line / 100) : g.lines.height;
+        const int32_t space = kWordSpacePercent * own / 100;
         const int32_t top = g.lines.first_top;
         const int32_t bottom = g.lines.last_bottom;
         const int32_t right = set->ink().reach(top, bottom, g.box.right + 1, 1, right_limit, space);

@@ -14,8 +14,10 @@
 namespace blockseg::host {
 
 // grow_text_lines: widens the rectangle of every text group of `set` outside figures as the header
-// says, and measures its lines again.
-void grow_text_lines(GroupSet* set);
+// says, and measures its lines again.  A word space is measured on the group's lines, but never on
+// lines much taller than the page's body lines (`line`, page pixels; 0: unknown), so that a drop
+// capital or a heading does not bridge a gutter.
+void grow_text_lines(GroupSet* set, int32_t line);
 
 // extend_text_columns: lengthens the rectangle of every text group of `set` outside figures, over
 // the columns it spans, by each line of ink just below (or above) it that is spaced like its own

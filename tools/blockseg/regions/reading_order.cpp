@@ -9,6 +9,8 @@ namespace blockseg::host {
 namespace {
 
 constexpr size_t kMaxOrdered = 400;        // more regions than this keep the blocks' order
+constexpr int32_t kColumnGapPercent = 200;  // regions of one column piece are at most this far apart, of a line
+                                            // height (a blank line between paragraphs)
 constexpr int32_t kSharedPercent = 10;     // columns two regions share, of the narrower, to be in one column
 
 // share_columns: a and b stand in common columns (more than a sliver of the narrower one).
@@ -18,12 +20,34 @@ bool share_columns(const Rect& a, const Rect& b) {
 
 int64_t centre_y(const Rect& r) { return int64_t{r.top} + r.bottom; }  // twice the centre
 
+// column_tops: for each box, the top of the column piece it ends: the highest top reached going up
+// from box to box over common columns with gaps of at most `gap` rows.
+std::vector<int32_t> column_tops(const std::vector<const Rect*>& boxes, int32_t gap) {
+    const size_t n = boxes.size();
+    std::vector<size_t> by_top(n);
+    for (size_t i = 0; i < n; ++i) by_top[i] = i;
+    std::sort(by_top.begin(), by_top.end(), [&](size_t a, size_t b) { return boxes[a]->top < boxes[b]->top; });
+    std::vector<int32_t> top(n);
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = by_top[k];
+        top[i] = boxes[i]->top;
+        for (size_t m = 0; m < k; ++m) {
+            const size_t j = by_top[m];
+            if (share_columns(*boxes[i], *boxes[j]) && boxes[i]->top - boxes[j]->bottom <= gap)
+                top[i] = std::min(top[i], top[j]);
+        }
+    }
+    return top;
+}
+
 // before: a is read before b (the rules of the header).
-bool before(const std::vector<const Rect*>& boxes, size_t ia, size_t ib) {
+bool before(const std::vector<const Rect*>& boxes, const std::vector<int32_t>& tops, size_t ia, size_t ib) {
     const Rect& a = *boxes[ia];
     const Rect& b = *boxes[ib];
     if (share_columns(a, b)) return centre_y(a) < centre_y(b);
-    if (a.left >= b.left) return false;
+    // Side by side: a to the left, its column piece starting no lower than b ends (a region low on
+    // the left, far below anything above it, is not read before one high on the right).
+    if (a.left >= b.left || tops[ia] > b.bottom) return false;
     const int64_t low = std::min(centre_y(a), centre_y(b));
     const int64_t high = std::max(centre_y(a), centre_y(b));
     for (size_t k = 0; k < boxes.size(); ++k) {
@@ -36,7 +60,7 @@ bool before(const std::vector<const Rect*>& boxes, size_t ia, size_t ib) {
 
 }  // namespace
 
-std::vector<size_t> order_groups(const GroupSet& set) {
+std::vector<size_t> order_groups(const GroupSet& set, int32_t line) {
     std::vector<size_t> live;
     for (size_t i = 0; i < set.groups().size(); ++i)
         if (set.groups()[i].alive) live.push_back(i);
@@ -47,11 +71,12 @@ std::vector<size_t> order_groups(const GroupSet& set) {
     const size_t n = live.size();
     std::vector<const Rect*> boxes;
     for (size_t i : live) boxes.push_back(&set.groups()[i].box);
+    const std::vector<int32_t> tops = column_tops(boxes, kColumnGapPercent * std::max(line, 1) / 100);
     std::vector<std::vector<size_t>> next(n);
     std::vector<int32_t> waiting(n, 0);  // regions still to be read before each
     for (size_t a = 0; a < n; ++a)
         for (size_t b = 0; b < n; ++b)
-            if (a != b && before(boxes, a, b)) {
+            if (a != b && before(boxes, tops, a, b)) {
                 next[a].push_back(b);
                 ++waiting[b];
             }
