@@ -173,13 +173,25 @@ std::string MedianCollector::label(const std::string& name) const {
     return r == nullptr ? std::string() : r->label;
 }
 
-std::string build_report(const MedianCollector& res, const ReportInputs& in) {
-    std::ostringstream md;
-    const BenchPage& head = headline_page();
-    auto whole = [&](const std::string& page, const char* what) {
-        return res.median_ms("page/" + page + "/" + what);
-    };
+namespace {
 
+// whole_ms: the median of one measurement of the whole-page comparison.
+double whole_ms(const MedianCollector& res, const std::string& page, const char* what) {
+    return res.median_ms("page/" + page + "/" + what);
+}
+
+// working_area_exponent: the fitted exponent of time against working area over a series of pages
+// measured under prefix + page name.
+double working_area_exponent(const MedianCollector& res, const std::vector<BenchPage>& pages,
+                             const std::string& prefix) {
+    std::vector<std::pair<double, double>> points;
+    for (const BenchPage& p : pages)
+        points.emplace_back(res.counter(prefix + p.name, "work_px"), res.median_ms(prefix + p.name));
+    return fit_exponent(points);
+}
+
+// write_header: the title, the way the times were taken, the machine, compiler, alternatives and pages.
+void write_header(std::ostringstream& md, const ReportInputs& in) {
     md << "# blockseg benchmark results\n\n"
        << "Written by `make bench` (`blockseg_bench --report=bench/RESULTS.md`) on " << today()
        << ". Every time is the median wall time per call over " << in.repetitions
@@ -212,7 +224,12 @@ std::string build_report(const MedianCollector& res, const ReportInputs& in) {
        << ". The other pages are synthetic (`tests/support/synthetic_page.h`).\n";
     if (!in.tesseract_note.empty()) md << "- Tesseract: " << in.tesseract_note << ".\n";
     md << '\n';
+}
 
+// write_whole_pages: the comparison of the whole call with memcpy, Leptonica and Tesseract.
+void write_whole_pages(std::ostringstream& md, const MedianCollector& res) {
+    const BenchPage& head = headline_page();
+    const auto whole = [&](const std::string& page, const char* what) { return whole_ms(res, page, what); };
     md << "## Whole page: blockseg against the alternatives\n\n"
        << "blockseg is the whole `local_topdown` call from the packed page, resampling included. "
           "memcpy copies the page's packed bitmap once: the physical floor.\n\n"
@@ -232,18 +249,16 @@ std::string build_report(const MedianCollector& res, const ReportInputs& in) {
     for (const BenchPage& p : whole_pages())
         md << "- " << p.name << ": " << p.description << ".\n";
     md << '\n';
+}
 
-    // Targets.
+// write_targets: the targets of the speed work, each measured and judged.
+void write_targets(std::ostringstream& md, const MedianCollector& res, const ReportInputs& in) {
+    const BenchPage& head = headline_page();
+    const auto whole = [&](const std::string& page, const char* what) { return whole_ms(res, page, what); };
     const double hb = whole(head.name, "blockseg"), hm = whole(head.name, "memcpy");
     const double hl = whole(head.name, "leptonica"), ht = whole(head.name, "tesseract");
-    std::vector<std::pair<double, double>> paper;
-    for (const BenchPage& p : paper_pages())
-        paper.emplace_back(res.counter("area/paper/" + p.name, "work_px"), res.median_ms("area/paper/" + p.name));
-    const double paper_exp = fit_exponent(paper);
-    std::vector<std::pair<double, double>> tiles;
-    for (const BenchPage& p : tiled_pages())
-        tiles.emplace_back(res.counter("area/tiles/" + p.name, "work_px"), res.median_ms("area/tiles/" + p.name));
-    const double tiles_exp = fit_exponent(tiles);
+    const double paper_exp = working_area_exponent(res, paper_pages(), "area/paper/");
+    const double tiles_exp = working_area_exponent(res, tiled_pages(), "area/tiles/");
     const double b1000 = res.median_ms("blocks/grid-1000"), b9900 = res.median_ms("blocks/grid-9900");
     const double n1000 = res.counter("blocks/grid-1000", "blocks"), n9900 = res.counter("blocks/grid-9900", "blocks");
     const double nlogn = n1000 > 1 && n9900 > 1 ? (n9900 * std::log(n9900)) / (n1000 * std::log(n1000)) : -1;
@@ -298,7 +313,10 @@ std::string build_report(const MedianCollector& res, const ReportInputs& in) {
            << " × N × `-j 1` | lowest: " << number(batch_worst, 2) << " at `-j " << batch_worst_n
            << "` | " << yes_no(batch_worst >= kTargetThreads, batch_worst > 0) << " |\n";
     md << "\n";
+}
 
+// write_inner_steps: the time of each inner step of the core.
+void write_inner_steps(std::ostringstream& md, const MedianCollector& res) {
     md << "## Inner steps\n\n"
        << "Internal functions of the core on the working image of the named page, as the whole call "
           "builds it, in the build of the segmentation that the whole call uses on this machine (" +
@@ -316,7 +334,29 @@ std::string build_report(const MedianCollector& res, const ReportInputs& in) {
            << " | " << (t >= 0 ? duration(t / calls) : res.failure(name).empty() ? "-" : "failed: " + res.failure(name)) << " |\n";
     }
     md << '\n';
+}
 
+// write_working_area_rows: one table row per page of a series measured under prefix + page name:
+// the page (its description when by_description, else its name), source and working size, blocks,
+// time and time per working pixel.
+void write_working_area_rows(std::ostringstream& md, const MedianCollector& res,
+                             const std::vector<BenchPage>& pages, const std::string& prefix,
+                             bool by_description) {
+    for (const BenchPage& p : pages) {
+        const std::string name = prefix + p.name;
+        const double work = res.counter(name, "work_px");
+        const double t = res.median_ms(name);
+        md << "| " << (by_description ? p.description : p.name) << " | "
+           << megapixels(int64_t{p.page.width} * p.page.height) << " | "
+           << megapixels(int64_t(std::max(0.0, work))) << " | " << number(res.counter(name, "blocks"), 0)
+           << " | " << ms(t) << " | " << (t < 0 || work <= 0 ? "-" : number(t * 1e6 / work, 2)) << " |\n";
+    }
+}
+
+// write_area_costs: time against page area: resolutions, paper sizes, tiled sheets.
+void write_area_costs(std::ostringstream& md, const MedianCollector& res) {
+    const double paper_exp = working_area_exponent(res, paper_pages(), "area/paper/");
+    const double tiles_exp = working_area_exponent(res, tiled_pages(), "area/tiles/");
     md << "## Cost against page area\n\n"
        << "The same two-column A4 page at every resolution: the working image stays at about 100 "
           "dpi, so only the resampling grows with the source.\n\n"
@@ -336,28 +376,17 @@ std::string build_report(const MedianCollector& res, const ReportInputs& in) {
        << "Text pages of growing paper size at 300 dpi (A6 and A5 one column, A4 two, A3 three, A2 "
           "four): the working image grows with the page.\n\n"
        << "| paper | source | working image | blocks | time ms | ns per working pixel |\n|---|---|---|---|---|---|\n";
-    for (const BenchPage& p : paper_pages()) {
-        const std::string name = "area/paper/" + p.name;
-        const double work = res.counter(name, "work_px");
-        const double t = res.median_ms(name);
-        md << "| " << p.name << " | " << megapixels(int64_t{p.page.width} * p.page.height) << " | "
-           << megapixels(int64_t(std::max(0.0, work))) << " | " << number(res.counter(name, "blocks"), 0)
-           << " | " << ms(t) << " | " << (t < 0 || work <= 0 ? "-" : number(t * 1e6 / work, 2)) << " |\n";
-    }
+    write_working_area_rows(md, res, paper_pages(), "area/paper/", false);
     md << "\nTime ∝ working area^" << number(paper_exp, 2) << ".\n\n"
        << "The two-column A4 page tiled 1 × 1, 2 × 1, 2 × 2 and 4 × 2 on one sheet at 300 dpi: the "
           "same content on a growing area.\n\n"
        << "| sheet | source | working image | blocks | time ms | ns per working pixel |\n|---|---|---|---|---|---|\n";
-    for (const BenchPage& p : tiled_pages()) {
-        const std::string name = "area/tiles/" + p.name;
-        const double work = res.counter(name, "work_px");
-        const double t = res.median_ms(name);
-        md << "| " << p.description << " | " << megapixels(int64_t{p.page.width} * p.page.height) << " | "
-           << megapixels(int64_t(std::max(0.0, work))) << " | " << number(res.counter(name, "blocks"), 0)
-           << " | " << ms(t) << " | " << (t < 0 || work <= 0 ? "-" : number(t * 1e6 / work, 2)) << " |\n";
-    }
+    write_working_area_rows(md, res, tiled_pages(), "area/tiles/", true);
     md << "\nTime ∝ working area^" << number(tiles_exp, 2) << ".\n\n";
+}
 
+// write_block_costs: time against the number of blocks.
+void write_block_costs(std::ostringstream& md, const MedianCollector& res) {
     md << "## Cost against the number of blocks\n\n"
        << "Grids of small word-like blocks at 100 dpi (`synth_block_grid`); the page grows with the "
           "number of blocks, about 0.44 square inches per block.\n\n"
@@ -372,7 +401,11 @@ std::string build_report(const MedianCollector& res, const ReportInputs& in) {
            << " | " << (t < 0 || n <= 0 ? "-" : number(t * 1e3 / n, 2)) << " |\n";
     }
     md << "\nTime ∝ blocks^" << number(fit_exponent(blocks), 2) << " over the series.\n\n";
+}
 
+// write_threads: throughput of library calls on N threads.
+void write_threads(std::ostringstream& md, const MedianCollector& res) {
+    const double t1 = res.median_ms("threads/1");
     md << "## Throughput with threads\n\n"
        << "N threads call `local_topdown` on the headline page over and over, each with its own "
           "working state; the time is the wall time divided by the pages of all threads.\n\n"
@@ -382,6 +415,10 @@ std::string build_report(const MedianCollector& res, const ReportInputs& in) {
         md << "| " << n << " | " << ms(t) << " | " << (t <= 0 ? "-" : number(1e3 / t, 0)) << " | "
            << (t <= 0 || t1 <= 0 ? "-" : number(t1 / (n * t), 2)) << " |\n";
     }
+}
+
+// write_command_batch: the command on a batch of files with every -j, or why it could not be timed.
+void write_command_batch(std::ostringstream& md, const ReportInputs& in) {
     if (!in.batch.problem.empty()) {
         md << "\n## The command on a batch\n\nThe command could not be timed: " << in.batch.problem
            << ".\n";
@@ -402,6 +439,20 @@ std::string build_report(const MedianCollector& res, const ReportInputs& in) {
                << number(in.batch.pages / r.seconds, 0) << " | "
                << (b1 <= 0 ? "-" : number(b1 / (r.jobs * r.seconds), 2)) << " |\n";
     }
+}
+
+}  // namespace
+
+std::string build_report(const MedianCollector& res, const ReportInputs& in) {
+    std::ostringstream md;
+    write_header(md, in);
+    write_whole_pages(md, res);
+    write_targets(md, res, in);
+    write_inner_steps(md, res);
+    write_area_costs(md, res);
+    write_block_costs(md, res);
+    write_threads(md, res);
+    write_command_batch(md, in);
     return md.str();
 }
 
