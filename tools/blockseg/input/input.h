@@ -1,13 +1,11 @@
-// input.h - the bytes of an input file and the pages Leptonica decodes from them.
+// input.h - the pages Leptonica decodes from the bytes of an input file (input/input_bytes.h).
 //
-//   InputBytes::open()        map a file (or read a pipe or standard input) into memory
-//   InputBytes::from_bytes()  wrap bytes already in memory (tests, fuzzing)
 //   survey_image()            the image format and the number of pages
 //   load_page()               decode one page, after checking its size against a pixel limit
 //   format_name()             "PNG", "TIFF", ... for messages
 //
 // Every page goes through the in-memory readers of Leptonica, so files, pipes and standard input
-// take the same path.  Regular files are mapped, not copied.
+// take the same path.
 #pragma once
 
 #include <cstddef>
@@ -16,35 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "input/input_bytes.h"  // the bytes the pages are decoded from
 #include "input/pix_ptr.h"
 
 namespace blockseg::host {
-
-class InputBytes {
-public:
-    // open: the contents of `path`, or of standard input for "-".  Returns null and sets *reason
-    // (e.g. "No such file or directory", "is a directory", "empty file") when that fails.
-    static std::unique_ptr<InputBytes> open(const std::string& path, std::string* reason);
-    static std::unique_ptr<InputBytes> from_bytes(std::vector<uint8_t> bytes);
-
-    InputBytes(const InputBytes&) = delete;
-    InputBytes& operator=(const InputBytes&) = delete;
-    ~InputBytes();
-
-    const uint8_t* data() const { return data_; }
-    size_t size() const { return size_; }
-    // reopenable: whether open() of the same path gives the same bytes again (a regular file); a
-    // pipe or standard input must be kept.
-    bool reopenable() const { return reopenable_; }
-
-private:
-    InputBytes() = default;
-    std::vector<uint8_t> owned_;
-    const uint8_t* data_ = nullptr;
-    size_t size_ = 0;
-    bool mapped_ = false;
-    bool reopenable_ = false;
-};
 
 struct ImageSurvey {
     int32_t format = 0;      // Leptonica's IFF_* code

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "input/input.h"
+#include "input/input_bytes.h"
 
 namespace blockseg::host {
 
