@@ -8,8 +8,11 @@ namespace blockseg {
 
 namespace {
 
-// Countdown of requests that still succeed; negative means no injected failure.
-thread_local int g_allocations_left = -1;
+// Countdown of requests that still succeed; negative means no injected failure.  Module state like
+// the others (one per thread, set before the thread's first call), but private to this file, where
+// its only reader and writer are: so it is not declared with BLOCKSEG_MODULE_STATE, which is for
+// state that other files reach.
+constinit thread_local int g_allocations_left = -1;
 
 bool allocation_granted() {
     if (g_allocations_left < 0) return true;
