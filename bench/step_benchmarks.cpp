@@ -15,6 +15,7 @@
 #include "blocks/tighten.h"
 #include "grouping/build_groups.h"
 #include "image/working_image.h"
+#include "probes/ink_probes.h"
 #include "split/band_analysis.h"
 #include "split/decide_block.h"
 #include "split/gap_search.h"

@@ -15,7 +15,7 @@
 set(BLOCKSEG_CORE_SOURCES
   api/local_topdown.cpp
   blocks/block_table.cpp
-  blocks/ink_probes.cpp
+  probes/ink_probes.cpp
   blocks/tighten.cpp
   grouping/build_groups.cpp
   grouping/reorder_siblings.cpp
@@ -35,7 +35,7 @@ set(BLOCKSEG_CORE_SOURCES
 # The sources compiled a second time with the population-count instruction.
 set(BLOCKSEG_POPCOUNT_SOURCES
   blocks/block_table.cpp
-  blocks/ink_probes.cpp
+  probes/ink_probes.cpp
   blocks/tighten.cpp
   split/band_analysis.cpp
   split/decide_block.cpp

@@ -3,8 +3,6 @@
 //   insert_block()      put a record at an index, pushing the later ones back
 //   add_child_block()   create an undecided block at an index and fit it to its ink
 //   record_split()      update the group counters after a cut into n parts
-//   row_has_ink()       does a stretch of a row hold at least n ink pixels
-//   column_has_ink()    does a stretch of a column hold at least n ink pixels
 //
 // A cut of the block at index i leaves its first part at i and its other parts directly behind it.
 // group_open counts the groups (cuts) whose first record is the block, group_close those whose last
@@ -67,15 +65,5 @@ void add_child_block(int32_t index, int32_t left, int32_t top, int32_t right, in
 // part opens one more group and the last takes over the groups the cut block closed, plus the new one.
 void record_split(int32_t first, int32_t n);
 
-// row_has_ink: 1 when row y holds at least n ink pixels among columns x_from to x_end - 1, else 0
-// (also for an empty range or n <= 0).  The stretch must lie inside the working image.
-inline int row_has_ink(int32_t y, int32_t x_from, int32_t x_end, int32_t n);
-
-// column_has_ink: 1 when column x holds at least n ink pixels among rows y_from to y_end - 1, else 0.
-inline int column_has_ink(int32_t x, int32_t y_from, int32_t y_end, int32_t n);
-
 BLOCKSEG_ISA_END
 }  // namespace blockseg
-
-// The probes are the innermost loops of the segmentation: their bodies are inline.
-#include "blocks/ink_probes.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "blocks/axis.h"
+#include "probes/axis.h"
 #include "blocks/block_table.h"
 #include "image/working_image.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "image/bit_span.h"
+#include "probes/bit_span.h"
 #include "image/tile_kernel.h"
 #include "image/working_image.h"
 #include "platform/cpu_features.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "image/bit_span.h"
+#include "probes/bit_span.h"
 #include "image/resampling_rule.h"
 #include "platform/cpu_features.h"
 #include "platform/platform.h"

@@ -6,7 +6,7 @@
 
 #include "api/request_copy.h"
 #include "blocks/block_table.h"
-#include "image/bit_span.h"
+#include "probes/bit_span.h"
 #include "image/column_image.h"
 #include "image/resampling_rule.h"
 #include "image/row_resampler.h"

@@ -9,10 +9,10 @@
 
 #include <cstdint>
 
-#include "blocks/block_table.h"
-#include "image/bit_span.h"
 #include "image/column_image.h"
 #include "image/working_image.h"
+#include "probes/bit_span.h"
+#include "probes/ink_probes.h"
 
 namespace blockseg {
 BLOCKSEG_ISA_BEGIN
@@ -26,7 +26,7 @@ struct RowLines {
     class Probe {
     public:
         Probe(int32_t from, int32_t end, int32_t n) : stretch_(from, end, n), rows_(g_work.work_rows) {}
-        int has_ink(int32_t line) const { return stretch_.reaches(rows_[line]); }
+        int has_ink(int32_t line) const { return stretch_.reaches(rows_[line]) ? 1 : 0; }
 
     private:
         StretchProbe stretch_;
@@ -44,7 +44,8 @@ struct ColumnLines {
             : stretch_(from, end, n), from_(from), end_(end), n_(n),
               lines_(column_line(0)), bytes_per_line_(g_columns.bytes_per_line) {}
         int has_ink(int32_t line) const {
-            if (lines_ != nullptr) return stretch_.reaches(lines_ + int64_t{line} * bytes_per_line_);
+            if (lines_ != nullptr)
+                return stretch_.reaches(lines_ + int64_t{line} * bytes_per_line_) ? 1 : 0;
             return column_walk_has_ink(line, from_, end_, n_);
         }
 

@@ -49,20 +49,20 @@ public:
           empty_(from >= end || n <= 0),
           first_mask_(first_word_mask(from & 7, remaining_)) {}
 
-    // reaches: 1 when the stretch of line holds at least n ink pixels, else 0 (also for an empty
-    // stretch or n <= 0).  kLinePadding bytes past byte (end - 1) / 8 must be readable.
-    int reaches(const uint8_t* line) const {
-        if (empty_) return 0;
+    // reaches: whether the stretch of line holds at least n ink pixels (false for an empty stretch
+    // or n <= 0).  kLinePadding bytes past byte (end - 1) / 8 must be readable.
+    bool reaches(const uint8_t* line) const {
+        if (empty_) return false;
         const uint8_t* p = line + offset_;
         int32_t count = 0;
-        if (ink_reaches(load_msb_first(p) & first_mask_, n_, &count)) return 1;
+        if (ink_reaches(load_msb_first(p) & first_mask_, n_, &count)) return true;
         for (int32_t remaining = remaining_ - 64; remaining > 0; remaining -= 64) {
             p += 8;
             uint64_t w = load_msb_first(p);
             if (remaining < 64) w &= ~uint64_t{0} << (64 - remaining);
-            if (ink_reaches(w, n_, &count)) return 1;
+            if (ink_reaches(w, n_, &count)) return true;
         }
-        return 0;
+        return false;
     }
 
 private:
@@ -85,7 +85,7 @@ private:
 // an empty stretch or n <= 0).  Reads whole words from byte from / 8 on; kLinePadding bytes past
 // byte (end - 1) / 8 must be readable.
 inline int span_reaches(const uint8_t* line, int32_t from, int32_t end, int32_t n) {
-    return StretchProbe(from, end, n).reaches(line);
+    return StretchProbe(from, end, n).reaches(line) ? 1 : 0;
 }
 
 // add_span_runs: adds 1 to hist[k] for every run of k consecutive ink pixels within pixels from to

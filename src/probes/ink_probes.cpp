@@ -1,5 +1,5 @@
 // ink_probes.cpp - the column probe for a working image without its transposed copy.
-#include "blocks/ink_probes.h"
+#include "probes/ink_probes.h"
 
 namespace blockseg {
 BLOCKSEG_ISA_BEGIN

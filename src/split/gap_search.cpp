@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "blocks/axis.h"
+#include "probes/axis.h"
 
 namespace blockseg {
 BLOCKSEG_ISA_BEGIN

@@ -1,7 +1,7 @@
 // gap_span.cpp - the gap span search, written once over an axis view.
 #include "split/gap_span.h"
 
-#include "blocks/axis.h"
+#include "probes/axis.h"
 
 namespace blockseg {
 BLOCKSEG_ISA_BEGIN

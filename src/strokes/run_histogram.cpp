@@ -1,7 +1,7 @@
 // run_histogram.cpp - run-length histograms and the fine-stroke test.
 #include "strokes/run_histogram.h"
 
-#include "image/bit_span.h"
+#include "probes/bit_span.h"
 #include "image/column_image.h"
 #include "image/working_image.h"
 #include "platform/platform.h"

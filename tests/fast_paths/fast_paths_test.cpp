@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "blocks/block_table.h"
-#include "image/bit_span.h"
+#include "probes/bit_span.h"
 #include "image/column_image.h"
 #include "image/row_resampler.h"
 #include "image/working_image.h"
+#include "probes/ink_probes.h"
 #include "split/segment_dispatch.h"
 #include "split/segment_page.h"
 #include "strokes/run_histogram.h"
