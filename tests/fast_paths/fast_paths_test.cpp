@@ -243,6 +243,21 @@ TEST(FastPaths, PlannedResamplingAgreesWithScaleRow) {
     }
 }
 
+// varied_layout: a generated page whose columns, pictures, drawings, rules, vertical text, specks
+// and resolution vary with seed, so that a series of seeds holds pages of every kind.
+SynthLayout varied_layout(uint32_t seed) {
+    SynthLayout layout;
+    layout.columns = 1 + int32_t(seed % 4);
+    layout.pictures = int32_t(seed % 3);
+    layout.drawings = int32_t(seed % 2);
+    layout.rules = int32_t(seed % 4);
+    layout.vertical_text = seed % 5 == 0;
+    layout.speck_density = seed % 3 == 0 ? 60.0 : 0.0;
+    layout.dpi = seed % 2 == 0 ? 300 : 200;
+    layout.seed = seed;
+    return layout;
+}
+
 #if defined(BLOCKSEG_HAVE_ISA_POPCNT)
 // The table left by one build's segmentation of the current working image, from the whole-image root.
 std::vector<CBlock> segment_with(void (*segment)()) {
@@ -270,15 +285,7 @@ TEST(FastPaths, PopcountBuildAgreesWithPortableBuild) {
     if (!popcount_build_usable()) GTEST_SKIP() << "this processor has no popcount instruction";
     // Generated pages of every kind, their working images made by the whole call.
     for (uint32_t seed = 1; seed <= 12; ++seed) {
-        SynthLayout layout;
-        layout.columns = 1 + int32_t(seed % 4);
-        layout.pictures = int32_t(seed % 3);
-        layout.drawings = int32_t(seed % 2);
-        layout.rules = int32_t(seed % 4);
-        layout.vertical_text = seed % 5 == 0;
-        layout.speck_density = seed % 3 == 0 ? 60.0 : 0.0;
-        layout.dpi = seed % 2 == 0 ? 300 : 200;
-        layout.seed = seed;
+        const SynthLayout layout = varied_layout(seed);
         std::vector<Block> blocks;
         ASSERT_EQ(segment(synth_page(layout), layout.dpi, nullptr, &blocks), 0);
         expect_builds_agree("page");
@@ -300,14 +307,7 @@ TEST(FastPaths, PopcountBuildAgreesWithPortableBuild) {
 TEST(FastPaths, WholeCallAgreesUnderEveryFeatureSet) {
     const std::vector<uint32_t> sets = cpu_feature_subsets();
     for (uint32_t seed = 1; seed <= 4; ++seed) {
-        SynthLayout layout;
-        layout.columns = 1 + int32_t(seed % 4);
-        layout.pictures = int32_t(seed % 3);
-        layout.drawings = int32_t(seed % 2);
-        layout.rules = int32_t(seed % 4);
-        layout.speck_density = seed % 2 == 0 ? 40.0 : 0.0;
-        layout.dpi = seed % 2 == 0 ? 300 : 150;
-        layout.seed = seed;
+        const SynthLayout layout = varied_layout(seed);
         const PackedPage page = synth_page(layout);
         std::vector<Block> expected;
         ASSERT_EQ(segment(page, layout.dpi, nullptr, &expected), 0);
