@@ -60,6 +60,7 @@ def per_call_figures(repeats):
         ("segment(bool array, level='regions')", lambda: blockseg.segment(ink, DPI, level="regions")),
         ("segment(PIL image of mode '1')", lambda: blockseg.segment(pil, DPI)),
         ("segment_file(sample.png)", lambda: blockseg.segment_file(SAMPLE)),
+        ("segment_file(sample.png, deskew=False)", lambda: blockseg.segment_file(SAMPLE, deskew=False)),
     ]
     # Each call is timed in rounds with the library call, which so meets the same caches and load.
     library_call = calls[0][1]
