@@ -22,7 +22,8 @@ constexpr int32_t kTallerLinePercent = 125;   // a line this much taller than it
 constexpr int32_t kTwoLinesPercent = 130;     // the same between two single lines
 constexpr int32_t kShorterLinePercent = 45;   // a line this much lower is of other type (a label); a last
                                               // line of small letters only ("users.") is about 55 %
-constexpr int32_t kSamePitchPercent = 120;    // two pieces of many lines: their line heights differ at most so
+constexpr int32_t kSamePitchPercent = 130;    // two pieces of many lines: their line heights differ at most so
+                                              // (the median of two or three lines varies with their letters)
 constexpr int32_t kRulePercent = 35;          // a run of ink lower than this in a gap is a rule
 constexpr int32_t kObjectPercent = 170;       // a run of ink taller than this in a gap is no text line
 constexpr int32_t kGrazePercent = 30;         // rows two stacked pieces may share, of the lower line height
