@@ -37,7 +37,7 @@ constexpr int32_t kBatchPages = 150;
 constexpr int32_t kBatchRounds = 3;
 // The command on every kind of input: copies of the sample page per kind, and interleaved rounds (the
 // median counts).
-constexpr int32_t kKindPages = 20;
+constexpr int32_t kKindPages = 40;
 constexpr int32_t kKindRounds = 5;
 
 constexpr const char* kUsage =
@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
         const InputKinds kinds = time_input_kinds(command, sample_path(), kKindPages,
                                                   settings.repetitions > 1 ? kKindRounds : 1);
         if (!kinds.problem.empty()) std::fprintf(stderr, "blockseg_bench: %s\n", kinds.problem.c_str());
-        kinds_section = input_kinds_section(kinds);
+        const std::vector<LoopScaling> machine = arithmetic_scaling(thread_counts(), kBatchRounds);
+        kinds_section = input_kinds_section(kinds, inputs.batch, machine);
     }
 #endif
     inputs.repetitions = settings.repetitions;

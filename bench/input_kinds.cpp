@@ -14,6 +14,7 @@
 #include <functional>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "batch/allocator.h"
 #include "input/binarise.h"
@@ -168,6 +169,7 @@ PhaseTimes phases(const std::string& file, bool direct, int32_t rounds) {
         const double binarised = ms_since(start);
         PipelineOptions options;
         options.max_pixels = kMaxPixels;
+        options.preprocess = false;  // as the batches run: the decoders' share, not the page cleaning's
         PageOutcome outcome;
         start = Clock::now();
         if (!process_page(source, options, &outcome, &reason)) break;
@@ -202,7 +204,40 @@ std::string fixed(double v, int digits) {
     return s.str();
 }
 
+// spin: a chain of integer arithmetic of `steps` steps that the compiler cannot fold away.
+uint64_t spin(uint64_t seed, int64_t steps) {
+    uint64_t x = seed | 1;
+    for (int64_t i = 0; i < steps; ++i) x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return x;
+}
+
+// Steps of the arithmetic loop per thread: about a tenth of a second on one core.
+constexpr int64_t kSpinSteps = 200'000'000;
+
 }  // namespace
+
+std::vector<LoopScaling> arithmetic_scaling(const std::vector<int32_t>& threads, int32_t rounds) {
+    std::vector<LoopScaling> out;
+    double one = 0;  // seconds of one thread's loop
+    for (const int32_t n : threads) {
+        double best = -1;
+        for (int32_t r = 0; r < rounds; ++r) {
+            std::vector<std::thread> pool;
+            std::vector<uint64_t> results(static_cast<size_t>(n));
+            const auto start = Clock::now();
+            for (int32_t t = 0; t < n; ++t)
+                pool.emplace_back([&results, t] { results[size_t(t)] = spin(uint64_t(t), kSpinSteps); });
+            for (std::thread& t : pool) t.join();
+            const double seconds = ms_since(start) / 1e3;
+            static volatile uint64_t kept;  // the results are used, so the loops are not dropped
+            for (const uint64_t v : results) kept = kept ^ v;
+            if (best < 0 || seconds < best) best = seconds;
+        }
+        if (n == 1) one = best;
+        out.push_back({n, one > 0 && best > 0 ? one / best : 0});
+    }
+    return out;
+}
 
 InputKinds time_input_kinds(const std::string& command, const std::string& sample, int32_t pages, int32_t rounds) {
     InputKinds out;
@@ -252,8 +287,8 @@ InputKinds time_input_kinds(const std::string& command, const std::string& sampl
                 fs::remove_all(result, ec);
                 fs::create_directory(result, ec);
                 const auto start = Clock::now();
-                if (!run_command({command, "-q", "-j", "1", "-o", result.string() + "/", "--files-from",
-                                  lists[k].string()},
+                if (!run_command({command, "-q", "--no-preprocess", "-j", "1", "-o", result.string() + "/",
+                                  "--files-from", lists[k].string()},
                                  base)) {
                     out.problem = command + " failed on the " + files[k].kind + " batch";
                     break;
@@ -281,19 +316,39 @@ InputKinds time_input_kinds(const std::string& command, const std::string& sampl
     return out;
 }
 
-std::string input_kinds_section(const InputKinds& in) {
+std::string input_kinds_section(const InputKinds& in, const CommandBatch& batch,
+                                const std::vector<LoopScaling>& machine) {
     std::ostringstream md;
+    if (!batch.runs.empty() && !machine.empty()) {
+        double one = -1;
+        for (const BatchRun& r : batch.runs)
+            if (r.jobs == 1) one = r.seconds;
+        md << "\n## Scaling of the command and of the machine\n\n"
+           << "The command's pages per second at `-j N` on the batch above, against N × `-j 1`, beside the "
+              "same ratio for a loop of integer arithmetic on N threads that touches no memory (the best of "
+              "3 rounds, in the same run): what this machine gives any program at that many threads.\n\n"
+           << "| -j | command | arithmetic loop | command / loop |\n|---|---|---|---|\n";
+        for (const BatchRun& r : batch.runs) {
+            const double command = one > 0 && r.seconds > 0 ? one / (r.jobs * r.seconds) : 0;
+            double loop = 0;
+            for (const LoopScaling& m : machine)
+                if (m.threads == r.jobs) loop = m.efficiency;
+            md << "| " << r.jobs << " | " << fixed(command, 2) << " | " << fixed(loop, 2) << " | "
+               << (loop > 0 ? fixed(command / loop, 2) : std::string("-")) << " |\n";
+        }
+    }
     md << "\n## The command on every kind of input\n\n";
     if (!in.problem.empty()) {
         md << "The command could not be timed on every kind of input: " << in.problem << ".\n";
         return md.str();
     }
     if (in.kinds.empty()) return {};
-    md << "`blockseg -q -j 1 -o DIR/ --files-from LIST` on " << in.pages
+    md << "`blockseg -q --no-preprocess -j 1 -o DIR/ --files-from LIST` on " << in.pages
        << " copies of the sample page in each kind, through the direct decoders and through Leptonica's "
           "readers (today's path before them, `BLOCKSEG_DECODERS=leptonica`); pages per second, median of "
        << in.rounds
-       << " rounds, the two ways and the kinds interleaved in each round. Same output: the JSON files of "
+       << " rounds, the two ways and the kinds interleaved in each round. Without the page cleaning (inversion, "
+          "frames, straightening), which costs the same both ways and would hide the decoders' share. Same output: the JSON files of "
           "both ways are byte for byte the same.\n\n"
        << "| input | made as | direct pages/s | Leptonica pages/s | ratio | same output |\n"
        << "|---|---|---|---|---|---|\n";

@@ -4,12 +4,16 @@
 //   time_input_kinds()        writes the sample page as 1-bit PNG, TIFF G4, grey PNG, grey JPEG and
 //                             colour JPEG, times `blockseg -j 1` on a batch of each both ways in
 //                             interleaved rounds, and times the phases of one page of each in process
-//   input_kinds_section()     the report's section of those figures
+//   arithmetic_scaling()      the machine's own scaling: a pure arithmetic loop on N threads
+//   input_kinds_section()     the report's section of those figures, with the command's scaling
+//                             at -j N beside the machine's
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "command_batch.h"
 
 namespace blockseg::bench {
 
@@ -42,7 +46,20 @@ struct InputKinds {
 // fresh temporary directory that is removed afterwards; the command runs without a shell.
 InputKinds time_input_kinds(const std::string& command, const std::string& sample, int32_t pages, int32_t rounds);
 
-// input_kinds_section: Markdown, from "## The command on every kind of input" on.
-std::string input_kinds_section(const InputKinds& kinds);
+// One thread count of the machine's own scaling.
+struct LoopScaling {
+    int32_t threads = 0;
+    double efficiency = 0;  // work per second on `threads` threads / (threads x on one thread)
+};
+
+// arithmetic_scaling: for every thread count, the efficiency of a loop of integer arithmetic that
+// touches no memory, the best of `rounds` rounds.
+std::vector<LoopScaling> arithmetic_scaling(const std::vector<int32_t>& threads, int32_t rounds);
+
+// input_kinds_section: Markdown, from "## The command on every kind of input" on; `batch` (the
+// command's -j series on the sample page) and `machine` (arithmetic_scaling of the same thread
+// counts, measured right after it) give the table of scaling.
+std::string input_kinds_section(const InputKinds& kinds, const CommandBatch& batch,
+                                const std::vector<LoopScaling>& machine);
 
 }  // namespace blockseg::bench
