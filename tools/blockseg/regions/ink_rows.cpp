@@ -105,7 +105,8 @@ bool InkRows::row_holds_ink(int32_t y, int32_t left, int32_t right) const {
         uint32_t word = line[w];
         if (w == left / kBitsPerWord) word &= 0xffffffffu >> (left % kBitsPerWord);
         if (w == right / kBitsPerWord && right % kBitsPerWord != 31) word &= ~(0xffffffffu >> (right % kBitsPerWord + 1));
-        count += __builtin_popcount(word);
+        // Count set bits only up to the mark: a few steps, no full population count.
+        for (; word != 0 && count < mark_rows_; ++count) word &= word - 1;
         if (count >= mark_rows_) return true;
     }
     return false;
