@@ -96,10 +96,6 @@ build: deps
 	cmake --build --preset normal -j $(JOBS)
 
 run: build
-	@if [ ! -x $(BLOCKSEG) ]; then \
-	  echo "make run: $(BLOCKSEG) was not built: the blockseg command is not part of this checkout yet" >&2; \
-	  exit 1; \
-	fi
 	mkdir -p out
 	$(BLOCKSEG) examples/sample.png -o out/sample.json --overlay out/sample-overlay.png
 	@echo "Blocks in out/sample.json, drawn on the page in out/sample-overlay.png"
