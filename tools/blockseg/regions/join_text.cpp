@@ -162,14 +162,19 @@ bool join_pass(GroupSet* set, Join rule) {
     bool joined = false;
     std::vector<RegionGroup>& groups = set->groups();
     for (size_t i = 0; i < groups.size(); ++i) {
+        bool grown = false;
         for (size_t j = i + 1; j < groups.size(); ++j) {
             if (!may_join(groups[i], groups[j])) continue;
             const bool join = rule == Join::kOverlap ? overlapping(groups[i], groups[j])
                                                      : same_line(groups[i], groups[j]);
             if (!join) continue;
-            set->join(i, j);
-            joined = true;
+            // The pieces are of one line (or one inside the other): the group is measured once
+            // it has taken all of them.
+            set->join(i, j, false);
+            grown = true;
         }
+        if (grown) set->measure(i);
+        joined = joined || grown;
     }
     return joined;
 }

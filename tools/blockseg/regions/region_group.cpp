@@ -39,7 +39,7 @@ GroupSet::GroupSet(const PageResult& page, const InkRows& ink)
     }
 }
 
-void GroupSet::join(size_t into, size_t from) {
+void GroupSet::join(size_t into, size_t from, bool remeasure) {
     RegionGroup& a = groups_[into];
     RegionGroup& b = groups_[from];
     if (area(b.box) > area(a.box)) a.kind = b.kind;
@@ -49,7 +49,7 @@ void GroupSet::join(size_t into, size_t from) {
     a.first_order = std::min(a.first_order, b.first_order);
     b.alive = false;
     b.members.clear();
-    if (is_text(a)) measure(into);
+    if (remeasure && is_text(a)) measure(into);
 }
 
 Rect GroupSet::working_of(const Rect& source) const {

@@ -63,8 +63,9 @@ public:
     int32_t dpi() const { return dpi_; }
 
     // join: moves the members of group `from` into group `into` (both alive, different), grows
-    // the rectangle, keeps the kind of the larger by area and measures the lines again (text).
-    void join(size_t into, size_t from);
+    // the rectangle, keeps the kind of the larger by area and, when `remeasure`, measures the lines
+    // again (text); a caller that joins many pieces of one line may measure once at the end.
+    void join(size_t into, size_t from, bool remeasure = true);
 
     // measure: the lines of group i measured again from the ink.
     void measure(size_t i);
