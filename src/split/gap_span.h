@@ -11,8 +11,8 @@
 namespace blockseg {
 BLOCKSEG_ISA_BEGIN
 
-// Counts of working-image pixels, about 1/100 inch.
-// Ink pixels that make a line blocked (in the gap interior) or an ink line (across the block).
+// Ink pixels (working-image pixels, about 1/100 inch across) that make a line blocked (in the gap
+// interior) or an ink line (across the block).
 inline constexpr int32_t kSpanInkPixels = 2;
 
 // find_gap_row_span: the gap interior is columns x_from to x_from + x_count - 1 of the block
