@@ -100,6 +100,7 @@ void expect_sound(const PageResult& page) {
         EXPECT_EQ(r.order, int32_t(i) + 1);
         EXPECT_FALSE(r.blocks.empty());
         EXPECT_TRUE(std::is_sorted(r.blocks.begin(), r.blocks.end()));
+        EXPECT_EQ(std::adjacent_find(r.blocks.begin(), r.blocks.end()), r.blocks.end()) << "a block listed twice";
         EXPECT_GE(r.source.left, 0);
         EXPECT_GE(r.source.top, 0);
         EXPECT_LT(r.source.right, page.width);

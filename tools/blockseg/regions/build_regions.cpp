@@ -62,7 +62,9 @@ void build_regions(PIX* ink, PageResult* page) {
         region.working = union_of(g.working, set.working_of(g.box));
         region.source = g.box;
         for (int32_t member : g.members) region.blocks.push_back(page->blocks[size_t(member)].order);
+        // Two pieces of one divided block may have joined again: list the block once.
         std::sort(region.blocks.begin(), region.blocks.end());
+        region.blocks.erase(std::unique(region.blocks.begin(), region.blocks.end()), region.blocks.end());
         page->regions.push_back(std::move(region));
     }
 }
