@@ -81,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.deskew = (knob & 8) != 0 ? std::optional<bool>(true) : std::nullopt;  // asked for, or when sure
     options.preprocess = (knob & 16) == 0;
     options.clear_frame = (knob & 32) == 0;
+    options.estimate_dpi = (knob & 64) != 0;
 
     for (int32_t index = 0; index < survey.pages && index < kMaxPages; ++index) {
         PageOutcome outcome;

@@ -127,7 +127,7 @@ TEST_F(Errors, UsageErrorsExitWithTwo) {
         {{good, "--coords", "page"}, "blockseg: unknown coordinates 'page' (use source or working)"},
         {{good, "--level", "lines"}, "blockseg: unknown level 'lines' (use blocks or regions)"},
         {{good, "--dpi", "0"}, "blockseg: --dpi must be between 1 and 1000000"},
-        {{good, "--dpi", "many"}, "blockseg: --dpi wants a whole number, not 'many'"},
+        {{good, "--dpi", "many"}, "blockseg: --dpi wants a whole number or auto, not 'many'"},
         {{good, "--roi", "1,2,3"}, "blockseg: --roi wants four integers L,T,R,B, not '1,2,3'"},
         {{good, "--roi=1,2,3,x"}, "blockseg: --roi wants four integers L,T,R,B, not '1,2,3,x'"},
         {{good, "-j", "-3"}, "blockseg: --jobs must be between 1 and 1024"},

@@ -207,6 +207,18 @@ TEST(RealScans, DocumentsAndImplausibleResolutionsAreNamed) {
         if (c.message[0] == '\0') EXPECT_EQ(r.err, "") << c.name;
         else EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
     }
+    // --dpi auto reads the resolution off the letters where the file's makes no sense (or is missing),
+    // and keeps a plausible one.
+    const std::string right = run_blockseg({dir.file("a4.png"), "-f", "tsv"}).out;
+    write_image(page.get(), dir.file("none.pbm"), IFF_PNM, 0);
+    for (const char* name : {"tagged72.png", "none.pbm", "a4.png"}) {
+        const CommandResult r = run_blockseg({dir.file(name), "--dpi", "auto", "-q"});
+        ASSERT_EQ(r.exit_code, 0) << name << ": " << r.err;
+        const nlohmann::json json = nlohmann::json::parse(r.out);
+        EXPECT_EQ(json["dpi"], 300) << name;
+        EXPECT_EQ(json["dpi_from"], std::string(name) == "a4.png" ? "file" : "estimated") << name;
+        EXPECT_EQ(run_blockseg({dir.file(name), "--dpi", "AUTO", "-f", "tsv", "-q"}).out, right) << name;
+    }
 }
 
 // framed: the page inside a dark frame `border` pixels wide on every side (a photocopy edge, a

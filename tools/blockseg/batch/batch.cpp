@@ -168,6 +168,7 @@ std::string usage_problem(const Options& options, const BatchPlan& plan) {
 PipelineOptions pipeline_options(const Options& options) {
     PipelineOptions pipeline;
     pipeline.dpi = options.dpi;
+    pipeline.estimate_dpi = options.estimate_dpi;
     pipeline.roi = options.roi;
     pipeline.deskew = options.deskew;
     pipeline.preprocess = options.preprocess;

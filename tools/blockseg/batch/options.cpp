@@ -98,7 +98,7 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
     app.get_formatter()->label("REQUIRED", "");
 
     std::string format = "json", coords = "source", level, roi;
-    std::optional<int32_t> dpi;
+    std::string dpi_text;
     int32_t jobs = 0;  // 0: one per core
     bool version = false;
     app.add_option("FILE", o.inputs, "image files; '-' reads standard input")->type_name("");
@@ -106,7 +106,7 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
     app.add_option("-f,--format", format, "json (default), tsv, page, hocr or alto")->type_name("FORMAT");
     app.add_option("--coords", coords, "source (default) or working")->type_name("SYSTEM");
     app.add_option("--level", level, "blocks or regions (default: per format, see blockseg(1))")->type_name("LEVEL");
-    app.add_option("--dpi", dpi, "resolution to use instead of the file's (else 300)")->type_name("N");
+    app.add_option("--dpi", dpi_text, "resolution instead of the file's (else 300); auto: estimated")->type_name("N");
     app.add_option("--roi", roi, "segment only this rectangle, source pixels")->type_name("L,T,R,B");
     app.add_option("--overlay", o.overlay, "draw blocks and regions into FILE.png (or DIR/)")->type_name("PATH");
     app.add_option("--files-from", o.files_from, "read input paths from LIST, one per line")->type_name("LIST");
@@ -165,11 +165,21 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
             return parsed;
         }
     }
-    if (dpi && (*dpi < 1 || *dpi > kMaxDpi)) {
-        parsed.exit_code = usage_error("--dpi must be between 1 and " + std::to_string(kMaxDpi));
-        return parsed;
+    std::string dpi_word = dpi_text;
+    std::transform(dpi_word.begin(), dpi_word.end(), dpi_word.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (dpi_word == "auto") {
+        o.estimate_dpi = true;
+    } else if (!dpi_text.empty()) {
+        o.dpi = parse_int(dpi_text);
+        if (!o.dpi) {
+            parsed.exit_code = usage_error("--dpi wants a whole number or auto, not '" + dpi_text + "'");
+            return parsed;
+        }
+        if (*o.dpi < 1 || *o.dpi > kMaxDpi) {
+            parsed.exit_code = usage_error("--dpi must be between 1 and " + std::to_string(kMaxDpi));
+            return parsed;
+        }
     }
-    o.dpi = dpi;
     if (!roi.empty()) {
         o.roi = parse_roi(roi);
         if (!o.roi) {

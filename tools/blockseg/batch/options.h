@@ -36,7 +36,8 @@ struct Options {
     Format format = Format::json;
     Coords coords = Coords::source;
     std::optional<Level> level;       // --level; unset: each format's default
-    std::optional<int32_t> dpi;
+    std::optional<int32_t> dpi;       // --dpi N
+    bool estimate_dpi = false;        // --dpi auto
     std::optional<Rect> roi;
     std::string overlay;              // --overlay FILE.png or DIR, "" when not given
     bool skip_existing = false;

@@ -3,7 +3,7 @@
 //
 //   display_name()            the file name as messages and documents show it
 //   coords_name()             "source" or "working"
-//   dpi_from_name()           "file", "option" or "assumed"
+//   dpi_from_name()           "file", "option", "assumed" or "estimated"
 #pragma once
 
 #include <string>
@@ -18,11 +18,13 @@ inline std::string display_name(const std::string& file) { return file == "-" ? 
 // coords_name: the --coords word of a coordinate system.
 inline const char* coords_name(Coords coords) { return coords == Coords::working ? "working" : "source"; }
 
-// dpi_from_name: where a page's resolution came from: the file, the --dpi option, or assumed.
+// dpi_from_name: where a page's resolution came from: the file, the --dpi option, assumed, or
+// estimated from the page (--dpi auto).
 inline const char* dpi_from_name(DpiFrom from) {
     switch (from) {
         case DpiFrom::option: return "option";
         case DpiFrom::assumed: return "assumed";
+        case DpiFrom::kEstimated: return "estimated";
         case DpiFrom::file: break;
     }
     return "file";

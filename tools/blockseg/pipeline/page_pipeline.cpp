@@ -4,8 +4,11 @@
 #include "input/binarise.h"
 #include "input/deskew.h"
 #include "input/input.h"
+#include "preprocess/dpi_estimate.h"
+#include "preprocess/dpi_estimate.h"
 #include "preprocess/edge_frame.h"
 #include "preprocess/inversion.h"
+#include "preprocess/resolution_check.h"
 #include "preprocess/square_pixels.h"
 #include "pipeline/mapping.h"
 #include "pipeline/roi_clip.h"
@@ -95,6 +98,19 @@ bool prepare(const PipelineOptions& options, LoadedPage* loaded, PreparedPage* p
     if (options.preprocess && options.clear_frame && clear_edge_frame(page))
         result->preprocessing.push_back("frame_cleared");
     if (!binarise(prepared, result->dpi, "cannot binarise the page", reason)) return false;
+    if (options.estimate_dpi && !options.dpi &&
+        (result->dpi_from == DpiFrom::assumed ||
+         !implausible_resolution(result->width, result->height, result->dpi).empty())) {
+        const std::optional<int32_t> estimate = estimate_dpi(prepared->ink());
+        if (estimate) {
+            const bool rethreshold = *estimate != result->dpi;
+            result->dpi = *estimate;
+            result->dpi_from = DpiFrom::kEstimated;
+            result->preprocessing.push_back("dpi_estimated");
+            // Grey pages are thresholded over a window of a size in inches: again, at the right size.
+            if (rethreshold && !binarise(prepared, result->dpi, "cannot binarise the page", reason)) return false;
+        }
+    }
     if (options.deskew.value_or(options.preprocess) && !straighten(options, prepared, result, reason)) return false;
     return true;
 }

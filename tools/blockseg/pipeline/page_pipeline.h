@@ -37,7 +37,8 @@ struct PageSource {
 };
 
 struct PipelineOptions {
-    std::optional<int32_t> dpi;  // --dpi
+    std::optional<int32_t> dpi;  // --dpi N
+    bool estimate_dpi = false;   // --dpi auto: estimate the resolution when the file has none or an implausible one
     std::optional<Rect> roi;     // --roi, source pixels
     // Straighten the page: true always when the measure is sure (Leptonica's limits), false never,
     // none (the default of the command) when the skew is sure and at least kAutoDeskewMinAngle.

@@ -20,7 +20,7 @@ namespace blockseg::host {
 enum class Coords { source, working };
 
 // Where the resolution came from.
-enum class DpiFrom { file, option, assumed };
+enum class DpiFrom { file, option, assumed, kEstimated };
 
 struct DeskewInfo {
     double estimate = 0.0;    // Leptonica's skew estimate, degrees (clockwise correction)

@@ -13,7 +13,7 @@ std::string implausible_resolution(int32_t width, int32_t height, int32_t dpi) {
     char text[256];
     std::snprintf(text, sizeof text,
                   "at %d dpi the page of %d x %d pixels would be %.1f x %.1f inches; if it was scanned at a "
-                  "higher resolution, give it with --dpi (e.g. --dpi 300)",
+                  "higher resolution, give it with --dpi (e.g. --dpi 300, or --dpi auto to read it off the letters)",
                   int(dpi), int(width), int(height), w, h);
     return text;
 }
