@@ -313,5 +313,47 @@ TEST(RealScans, FaxPagesAreSegmentedWithSquarePixelsInTheirOwnCoordinates) {
     EXPECT_NE(as_stored.err.find("pixels are not square"), std::string::npos) << as_stored.err;
 }
 
+// with_exif_orientation: JPEG bytes with an Exif block holding Orientation = `value` after the
+// start-of-image marker (big-endian TIFF structure, one entry).
+std::string with_exif_orientation(const std::string& jpeg, int value) {
+    const std::string tiff = std::string("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0", 19) + char(value) +
+                             std::string("\0\0\0\0\0\0", 6);
+    const std::string body = std::string("Exif\0\0", 6) + tiff;
+    const size_t length = body.size() + 2;
+    return jpeg.substr(0, 2) + "\xff\xe1" + char(length >> 8) + char(length & 0xff) + body + jpeg.substr(2);
+}
+
+TEST(RealScans, PhotosAreTurnedAsTheirExifOrientationSays) {
+    ScratchDir dir;
+    PixPtr page = draw_article(1240, 1754, 150);
+    PixPtr grey(pixConvert1To8(nullptr, page.get(), 235, 40));
+    const struct {
+        int orientation;
+        int32_t stored_rotation;  // quarter turns clockwise of the stored image from the upright page
+    } cases[] = {{6, -1}, {8, 1}, {3, 2}};
+    for (const auto& c : cases) {
+        PixPtr stored(c.stored_rotation == 2 ? pixRotate180(nullptr, grey.get()) : pixRotate90(grey.get(), c.stored_rotation));
+        const std::string plain = dir.file("stored.jpg");
+        write_image(stored.get(), plain, IFF_JFIF_JPEG, 150);
+        const std::string tagged = dir.file("tagged-" + std::to_string(c.orientation) + ".jpg");
+        write_file(tagged, with_exif_orientation(read_file(plain), c.orientation));
+        // The expected page: the stored pixels as decoded, turned upright, kept losslessly.
+        PixPtr decoded(pixRead(plain.c_str()));
+        PixPtr upright(c.stored_rotation == 2 ? pixRotate180(nullptr, decoded.get())
+                                               : pixRotate90(decoded.get(), -c.stored_rotation));
+        write_image(upright.get(), dir.file("upright.png"), IFF_PNG, 150);
+        const CommandResult r = run_blockseg({tagged, "-q"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const nlohmann::json json = nlohmann::json::parse(r.out);
+        EXPECT_EQ(json["width"], 1240) << c.orientation;
+        EXPECT_EQ(json["preprocessing"][0], "turned") << c.orientation;
+        const std::vector<Block> expected = working_blocks(dir.file("upright.png"));
+        ASSERT_GT(expected.size(), 10u);
+        EXPECT_EQ(working_blocks(tagged), expected) << c.orientation;
+        EXPECT_EQ(nlohmann::json::parse(run_blockseg({tagged, "-q", "--no-preprocess"}).out)["width"],
+                  pixGetWidth(stored.get()));
+    }
+}
+
 }  // namespace
 }  // namespace blockseg::clitest

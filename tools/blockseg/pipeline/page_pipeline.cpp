@@ -1,12 +1,15 @@
 // page_pipeline.cpp - one page through decoding, binarisation, deskew, segmentation and mapping.
 #include "pipeline/page_pipeline.h"
 
+#include <utility>
+
 #include "input/binarise.h"
 #include "input/deskew.h"
 #include "input/input.h"
 #include "preprocess/dpi_estimate.h"
 #include "preprocess/dpi_estimate.h"
 #include "preprocess/edge_frame.h"
+#include "preprocess/exif_orientation.h"
 #include "preprocess/inversion.h"
 #include "preprocess/resolution_check.h"
 #include "preprocess/square_pixels.h"
@@ -33,6 +36,22 @@ void resolve_dpi(const PipelineOptions& options, const LoadedPage& loaded, PageR
         result->dpi = kDefaultDpi;
         result->dpi_from = DpiFrom::assumed;
     }
+}
+
+// turn_upright: a JPEG page turned as its Exif orientation tag says, so that it is segmented (and
+// its coordinates given) as it is viewed.  False with *reason when Leptonica fails.
+bool turn_upright(const PageSource& source, LoadedPage* loaded, PageResult* result, std::string* reason) {
+    const int32_t orientation = exif_orientation(source.data, source.size);
+    if (orientation == 1) return true;
+    PixPtr turned = orient_page(loaded->pix.get(), orientation);
+    if (!turned) {
+        *reason = leptonica_failure("cannot turn the page as its Exif orientation says");
+        return false;
+    }
+    loaded->pix = std::move(turned);
+    if (orientation >= 5) std::swap(loaded->x_dpi, loaded->y_dpi);  // a quarter turn swaps the axes
+    result->preprocessing.push_back("turned");
+    return true;
 }
 
 // The page as the library will see it, and its ink.
@@ -139,6 +158,8 @@ bool process_page(const PageSource& source, const PipelineOptions& options, Page
     outcome->file_y_dpi = loaded.y_dpi;
 
     PageResult& result = outcome->result;
+    if (options.preprocess && source.survey.format == IFF_JFIF_JPEG && !turn_upright(source, &loaded, &result, reason))
+        return false;
     result.file = source.file;
     result.page = source.index + 1;
     result.pages = source.survey.pages;
