@@ -150,5 +150,20 @@ TEST_F(OutputSafety, ListsFormatsAndOutputFoldersAsUsersWriteThem) {
     EXPECT_EQ(Json::parse(read_file(dir_.file("new/deeper/scan.json")))["file"], scan);
 }
 
+TEST_F(OutputSafety, AMemoryBudgetSmallerThanAnyPageStillDoesEveryPage) {
+    const std::vector<std::string> inputs = {dir_.file("scan.tif"), dir_.file("scan.png"), dir_.file("other.png")};
+    std::vector<std::string> one_at_a_time = inputs, squeezed = inputs;
+    one_at_a_time.insert(one_at_a_time.end(), {"-j", "1", "-f", "tsv"});
+    squeezed.insert(squeezed.end(), {"-j", "4", "--max-memory", "1k", "-f", "tsv"});
+    const CommandResult expected = run_blockseg(one_at_a_time), r = run_blockseg(squeezed);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, expected.out);
+    for (const char* bad : {"lots", "0", "-5G", "12Q"}) {
+        const CommandResult u = run_blockseg({dir_.file("scan.png"), "--max-memory", bad});
+        EXPECT_EQ(u.exit_code, 2) << bad;
+        EXPECT_NE(u.err.find("--max-memory wants a size such as 4G or 512M"), std::string::npos) << u.err;
+    }
+}
+
 }  // namespace
 }  // namespace blockseg::clitest

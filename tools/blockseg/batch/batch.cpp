@@ -11,6 +11,7 @@
 #include "batch/batch_plan.h"
 #include "output/concat.h"
 #include "batch/interrupt.h"
+#include "batch/memory_budget.h"
 #include "batch/messages.h"
 #include "batch/output_guard.h"
 #include "output/ordered_document.h"
@@ -51,8 +52,10 @@ struct Run {
     std::unique_ptr<OrderedDocument> document;  // standard output or one file
     std::atomic<int64_t> done{0}, failed{0};
     std::atomic<bool> usage_failure{false};  // a page failed because of an option
+    MemoryBudget memory;                     // bytes the pages in flight hold
 
-    explicit Run(const Options& o) : options(o) {}
+    explicit Run(const Options& o)
+        : options(o), memory(o.max_memory > 0 ? o.max_memory : default_memory_budget()) {}
 };
 
 void warn_once(std::atomic<bool>* flag, const std::string& file, const std::string& text) {
@@ -116,6 +119,14 @@ void run_page(Run& run, size_t seq) {
         if (!reopened) return fail(reason);
         bytes = reopened.get();
     }
+    // Wait until the page's estimated footprint fits beside the pages running.
+    const int64_t footprint = page_footprint(bytes->data(), bytes->size(), input.survey, task.index);
+    run.memory.acquire(footprint);
+    struct Held {
+        MemoryBudget& budget;
+        int64_t bytes;
+        ~Held() { budget.release(bytes); }
+    } held{run.memory, footprint};
     PipelineOptions pipeline = run.pipeline;
     pipeline.overlay = !task.overlay.empty();
     PageOutcome outcome;

@@ -11,6 +11,7 @@
 
 #include <thread>
 
+#include "batch/memory_budget.h"
 #include "batch/messages.h"
 #include "input/pix_ptr.h"
 
@@ -114,6 +115,9 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
     app.add_option("-j,--jobs", jobs, "pages in parallel (default: number of cores)")->type_name("N");
     app.add_flag("-q,--quiet", o.quiet, "no warnings and no progress bar");
     app.add_option("--max-pixels", o.max_pixels, "refuse larger pages (default 256000000)")->type_name("N");
+    std::string max_memory;
+    app.add_option("--max-memory", max_memory, "bytes the pages in flight may hold (default: half the memory)")
+        ->type_name("SIZE");
     bool deskew = false, no_deskew = false, no_preprocess = false, no_crop = false;
     app.add_flag("--deskew", deskew, "straighten every page whose skew is measured");
     app.add_flag("--no-deskew", no_deskew, "never straighten (default: when skewed 0.2 degrees or more)");
@@ -130,6 +134,14 @@ ParsedCommand parse_command_line(int argc, const char* const* argv) {
     } catch (const CLI::ParseError& e) {
         parsed.exit_code = usage_error(parse_error_text(e));
         return parsed;
+    }
+    if (!max_memory.empty()) {
+        const std::optional<int64_t> bytes = parse_memory_size(max_memory);
+        if (!bytes) {
+            parsed.exit_code = usage_error("--max-memory wants a size such as 4G or 512M, not '" + max_memory + "'");
+            return parsed;
+        }
+        o.max_memory = *bytes;
     }
     if (deskew && no_deskew) {
         parsed.exit_code = usage_error("--deskew and --no-deskew exclude each other");

@@ -44,6 +44,7 @@ struct Options {
     int32_t jobs = 1;                 // pages in parallel; parse_command_line() turns -j 0 into one per core
     bool quiet = false;
     int64_t max_pixels = kDefaultMaxPixels;
+    int64_t max_memory = 0;           // --max-memory: bytes pages in flight may hold (0: half the memory)
     std::optional<bool> deskew;       // --deskew / --no-deskew; none: straighten when sure
     bool preprocess = true;           // --no-preprocess turns every step off
     bool clear_frame = true;          // --no-crop keeps dark frames

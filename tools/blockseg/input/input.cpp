@@ -91,7 +91,37 @@ bool read_direct(const uint8_t* data, size_t size, int32_t format, const uint64_
     return true;
 }
 
+// read_header: width, height, bits per sample and samples per pixel of page `index` (0 for the
+// last two when they are not known: a TIFF page read at its offset).  A TIFF page of the survey is
+// read at its directory's offset; without offsets, by its number.
+bool read_header(const uint8_t* data, size_t size, const ImageSurvey& survey, int32_t index, l_int32* w, l_int32* h,
+                 l_int32* bps, l_int32* spp) {
+    const int32_t format = survey.format;
+    l_int32 res = 0, cmap = 0, fmt = 0;
+    if (is_tiff(format) && survey.page_offsets && index >= 0 && size_t(index) < survey.page_offsets->size())
+        return tiff_page_size(data, size, (*survey.page_offsets)[size_t(index)], w, h);
+    if (is_tiff(format)) return readHeaderMemTiff(data, size, index, w, h, bps, spp, &res, &cmap, &fmt) == 0;
+    return pixReadHeaderMem(data, size, &fmt, w, h, bps, spp, &cmap) == 0;
+}
+
+// Peak bytes per pixel of a page in the pipeline, by what it decodes to: a colour page (its
+// decoded copy, a grey copy, the thresholds and the ink), a grey page, a 1-bit page (a few copies
+// of a bit per pixel).
+constexpr int64_t kColourPageBytesPerPixel = 8;
+constexpr int64_t kGreyPageBytesPerPixel = 4;
+constexpr int64_t kOneBitPageBytesPerPixel = 1;
+
 }  // namespace
+
+int64_t page_footprint(const uint8_t* input, size_t input_size, const ImageSurvey& survey, int32_t index) {
+    const ReaderBytes bytes(input, input_size);
+    l_int32 w = 0, h = 0, bps = 0, spp = 0;
+    if (!read_header(bytes.data(), bytes.size(), survey, index, &w, &h, &bps, &spp) || w <= 0 || h <= 0) return 0;
+    const int64_t per_pixel = bps == 1 && spp == 1 ? kOneBitPageBytesPerPixel
+                              : spp == 1           ? kGreyPageBytesPerPixel
+                                                   : kColourPageBytesPerPixel;  // colour, or not known
+    return int64_t(w) * int64_t(h) * per_pixel;
+}
 
 bool survey_image(const uint8_t* data, size_t size, ImageSurvey* survey, std::string* reason) {
     take_leptonica_message();
@@ -138,18 +168,10 @@ bool load_page(const uint8_t* input, size_t input_size, const ImageSurvey& surve
     const ReaderBytes bytes(input, input_size);
     const uint8_t* data = bytes.data();
     const size_t size = bytes.size();
-    // A TIFF page of the survey is read at its directory's offset; without offsets, by its number.
     const bool at_offset = is_tiff(format) && survey.page_offsets && index >= 0 &&
                            size_t(index) < survey.page_offsets->size();
-    l_int32 w = 0, h = 0, bps = 0, spp = 0, res = 0, cmap = 0, fmt = 0;
-    bool header = false;
-    if (at_offset) {
-        header = tiff_page_size(data, size, (*survey.page_offsets)[size_t(index)], &w, &h);
-    } else if (is_tiff(format)) {
-        header = readHeaderMemTiff(data, size, index, &w, &h, &bps, &spp, &res, &cmap, &fmt) == 0;
-    } else {
-        header = pixReadHeaderMem(data, size, &fmt, &w, &h, &bps, &spp, &cmap) == 0;
-    }
+    l_int32 w = 0, h = 0, bps = 0, spp = 0;
+    const bool header = read_header(data, size, survey, index, &w, &h, &bps, &spp);
     if (!header) {
         std::ostringstream text;
         text << "corrupt or truncated " << format_name(format) << ": cannot read the image header";

@@ -48,6 +48,10 @@ struct LoadedPage {
 bool load_page(const uint8_t* data, size_t size, const ImageSurvey& survey, int32_t index, int64_t max_pixels,
                LoadedPage* page, std::string* reason);
 
+// page_footprint: the bytes that segmenting page `index` is expected to hold at its peak, from the
+// page's header (its size and depth) before anything is decoded; 0 when the header cannot be read.
+int64_t page_footprint(const uint8_t* data, size_t size, const ImageSurvey& survey, int32_t index);
+
 // format_name: a short name of a Leptonica IFF_* format code.
 const char* format_name(int32_t format);
 
