@@ -186,6 +186,7 @@ TEST_F(Batch, ProgressBarOnlyOnATerminalAndForSeveralPages) {
     const std::string out = dir_.file("out") + "/";
     const std::string bar = on_terminal({dir_.file("book.tif"), "-o", out});
     EXPECT_NE(bar.find("] 3/3 pages"), std::string::npos) << bar;
+    EXPECT_NE(bar.find(" pages/s"), std::string::npos) << bar;
     EXPECT_EQ(on_terminal({dir_.file("book.tif"), "-o", out, "-q"}), "");
     EXPECT_EQ(on_terminal({dir_.file("a.png"), "-o", out}), "");
     EXPECT_EQ(run_blockseg({dir_.file("book.tif"), "-o", out}).err, "");  // not a terminal

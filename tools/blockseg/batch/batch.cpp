@@ -287,7 +287,7 @@ int run_batch(const Options& options) {
         }
     }
 
-    Messages::enable_progress(total);
+    Messages::enable_progress(total, run.plan.failed_inputs());
     parallel_for(run.plan.tasks.size(), options.jobs, [&run](size_t seq) { run_page(run, seq); });
     const int signo = interrupt_signal();
     const bool written = !run.document || run.document->finish(signo != 0);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iomanip>
 #include <mutex>
 #include <sstream>
 
@@ -39,6 +40,8 @@ struct State {
     bool bar = false;
     bool bar_shown = false;
     int64_t total = 0;
+    int64_t unreadable = 0;  // inputs that could not be read, shown beside the pages
+    std::chrono::steady_clock::time_point started{};
     std::string bar_text;
     std::chrono::steady_clock::time_point last_draw{};
 };
@@ -74,6 +77,16 @@ std::string printable(std::string text) {
     return text;
 }
 
+// time_left: "42 s", "7 min", "3 h 05 min".
+std::string time_left(double seconds) {
+    const auto whole = int64_t(seconds + 0.5);
+    std::ostringstream text;
+    if (whole < 100) text << whole << " s";
+    else if (whole < 6000) text << (whole + 30) / 60 << " min";
+    else text << whole / 3600 << " h " << std::setw(2) << std::setfill('0') << (whole % 3600 + 30) / 60 << " min";
+    return text.str();
+}
+
 std::string located(const std::string& file, int32_t page, const std::string& reason) {
     std::ostringstream out;
     out << "blockseg: " << printable(display_name(file)) << ": ";
@@ -104,10 +117,12 @@ void Messages::start(bool quiet) {
 #endif
 }
 
-void Messages::enable_progress(int64_t total_pages) {
+void Messages::enable_progress(int64_t total_pages, int64_t unreadable_inputs) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.total = total_pages;
+    s.unreadable = unreadable_inputs;
+    s.started = std::chrono::steady_clock::now();
     s.bar = !s.quiet && total_pages > 1 && ::isatty(s.fd) == 1;
     if (!s.bar && s.bar_shown) {
         put(s.fd, "\r\033[K");
@@ -172,7 +187,14 @@ void report_progress(int64_t done, int64_t failed) {
     std::ostringstream text;
     text << "\r[" << std::string(size_t(filled), '#') << std::string(size_t(kBarWidth - filled), '.') << "] "
          << done << "/" << s.total << " pages";
+    const double seconds = std::chrono::duration<double>(now - s.started).count();
+    if (done > 0 && seconds > 0.0) {
+        const double rate = double(done) / seconds;
+        text << ", " << std::fixed << std::setprecision(rate < 10 ? 1 : 0) << rate << " pages/s";
+        if (done < s.total) text << ", " << time_left(double(s.total - done) / rate) << " left";
+    }
     if (failed > 0) text << ", " << failed << " failed";
+    if (s.unreadable > 0) text << ", " << s.unreadable << (s.unreadable == 1 ? " input" : " inputs") << " unreadable";
     text << "\033[K";
     s.bar_text = text.str();
     put(s.fd, s.bar_text);

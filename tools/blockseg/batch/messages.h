@@ -27,7 +27,9 @@ namespace Messages {
 // start: quiet suppresses warnings, notes and the bar; the bar is drawn only when standard error is
 // a terminal and total_pages > 1.  Without start() messages go to standard error as usual.
 void start(bool quiet);
-void enable_progress(int64_t total_pages);
+// enable_progress: from now on the bar counts total_pages, shows the rate since this call and the
+// time left, and names unreadable_inputs (inputs that gave no page); 0 pages turns it off.
+void enable_progress(int64_t total_pages, int64_t unreadable_inputs = 0);
 void stop();
 
 }  // namespace Messages
