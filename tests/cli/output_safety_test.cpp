@@ -165,5 +165,26 @@ TEST_F(OutputSafety, AMemoryBudgetSmallerThanAnyPageStillDoesEveryPage) {
     }
 }
 
+TEST_F(OutputSafety, PageXmlNamesItsImageFromWhereThePageFileLies) {
+    const std::string relative = fs::relative(dir_.file("scan.png")).string();  // as a user in this folder types it
+    const struct {
+        std::vector<std::string> args;
+        std::string document;  // "" for standard output
+        std::string expected;
+    } cases[] = {
+        {{relative, "-f", "page", "-o", dir_.file("out/")}, dir_.file("out/scan.page.xml"), "../scan.png"},
+        {{relative, "-f", "page", "-o", dir_.file("deeper/one.xml")}, dir_.file("deeper/one.xml"), "../scan.png"},
+        {{relative, "-f", "page", "-o", dir_.file("two.xml")}, dir_.file("two.xml"), "scan.png"},
+        {{relative, "-f", "page"}, "", relative},
+        {{dir_.file("scan.png"), "-f", "page", "-o", dir_.file("out/")}, dir_.file("out/scan.page.xml"), dir_.file("scan.png")},
+    };
+    for (const auto& c : cases) {
+        const CommandResult r = run_blockseg(c.args);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const std::string xml = c.document.empty() ? r.out : read_file(c.document);
+        EXPECT_NE(xml.find("imageFilename=\"" + c.expected + "\""), std::string::npos) << c.expected << "\n" << xml.substr(0, 900);
+    }
+}
+
 }  // namespace
 }  // namespace blockseg::clitest

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 
 #include "batch/allocator.h"
@@ -83,6 +84,8 @@ bool write_outputs(Run& run, const PageTask& task, const Input& input, PageOutco
     if (run.plan.destination == Destination::directory) {
         DocumentSettings settings = run.settings;
         settings.expected_pages = 1;
+        settings.document_dir = std::filesystem::path(task.output).parent_path().string();
+        if (settings.document_dir.empty()) settings.document_dir = ".";
         const std::unique_ptr<DocumentWriter> writer = make_writer(run.options.format, settings);
         std::string text = writer->add_page(outcome->result);
         text += writer->finish();
@@ -209,6 +212,10 @@ DocumentSettings document_settings(const Options& options, const BatchPlan& plan
     settings.coords = options.coords;
     settings.level = options.level;
     settings.expected_pages = int32_t(std::min<int64_t>(total_pages, INT32_MAX));
+    if (plan.destination == Destination::file) {
+        settings.document_dir = std::filesystem::path(options.output).parent_path().string();
+        if (settings.document_dir.empty()) settings.document_dir = ".";
+    }
     if (several_pages(options, plan)) settings.expected_pages = std::max(settings.expected_pages, 2);
     return settings;
 }

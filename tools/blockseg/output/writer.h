@@ -40,6 +40,7 @@ struct DocumentSettings {
     std::string timestamp;             // UTC, ISO 8601: 2024-01-31T12:00:00Z
     int32_t expected_pages = 1;        // pages the document will hold if none fails; 1 only when
                                        // the command line names a single one-page input
+    std::string document_dir;          // directory of the output file; "" for standard output
 
     // creator: "blockseg 0.1.0"
     std::string creator() const { return version.empty() ? program : program + " " + version; }

@@ -10,9 +10,12 @@
 // ReadingOrder (an empty one is invalid).  Points are the corner pixels of the rectangle
 // (inclusive), so every point lies on the page.  After --deskew, Page@orientation holds the
 // clockwise correction and each region is the block's rectangle turned back onto the page as
-// scanned (four points), as PAGE coordinates refer to the image file.
+// scanned (four points), as PAGE coordinates refer to the image file.  imageFilename is a relative
+// image path made relative to the PAGE file's directory (absolute ones, and any on standard output,
+// as given).
 #include <pugixml.hpp>
 
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -28,6 +31,20 @@
 namespace blockseg::host {
 
 namespace {
+
+// image_filename: the page's file as PAGE consumers resolve it: a relative path is made relative
+// to the directory of the PAGE file (OCR workspaces open the image from there); an absolute path,
+// standard input and any file written to standard output (no directory) stay as given.
+std::string image_filename(const std::string& file, const std::string& document_dir) {
+    if (file == "-" || document_dir.empty() || std::filesystem::path(file).is_absolute()) return file;
+    std::error_code ec;
+    const std::filesystem::path image = std::filesystem::absolute(file, ec);
+    if (ec) return file;
+    const std::filesystem::path dir = std::filesystem::absolute(document_dir, ec);
+    if (ec) return file;
+    const std::filesystem::path relative = image.lexically_normal().lexically_relative(dir.lexically_normal());
+    return relative.empty() ? file : relative.generic_string();
+}
 
 constexpr const char* kNamespace = "http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15";
 constexpr const char* kSchemaLocation =
@@ -108,7 +125,7 @@ public:
         item("processingStep", "resolution", dpi_from_name(page.dpi_from));
 
         pugi::xml_node p = root.append_child("Page");
-        p.append_attribute("imageFilename") = xml_text(page.file).c_str();
+        p.append_attribute("imageFilename") = xml_text(image_filename(page.file, settings_.document_dir)).c_str();
         p.append_attribute("imageWidth") = static_cast<long long>(page_width(page, coords));
         p.append_attribute("imageHeight") = static_cast<long long>(page_height(page, coords));
         const int32_t dpi = page_dpi(page, coords);
