@@ -1,4 +1,4 @@
-// ink_rows.cpp - ink questions on a 1-bit page: per-row word summaries built on first use.
+// ink_rows.cpp - ink questions on a 1-bit page: running counts of each row built on first use.
 #include "regions/ink_rows.h"
 
 #include <algorithm>
@@ -10,27 +10,42 @@ namespace {
 constexpr int32_t kBitsPerWord = 32;  // pixels in one word of a Leptonica row
 constexpr int32_t kSampledRows = 64;  // rows of a tall band looked at when counting a column's ink
 
-// word_mask: the bits of a Leptonica word (pixel 0 in the most significant bit) for pixels
-// first..last of the word, 0 <= first <= last <= 31.
-uint32_t word_mask(int32_t first, int32_t last) {
-    const uint32_t from_first = 0xffffffffu >> first;
-    const uint32_t to_last = last == 31 ? 0xffffffffu : ~(0xffffffffu >> (last + 1));
-    return from_first & to_last;
+// popcount32: the set bits of v, without a library call where the processor lacks the instruction.
+int32_t popcount32(uint32_t v) {
+    v = v - ((v >> 1) & 0x55555555u);
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    return int32_t((((v + (v >> 4)) & 0x0f0f0f0fu) * 0x01010101u) >> 24);
 }
 
-// bits_set: true when any of bits first..last (inclusive) of the summary row is set.
-bool bits_set(const uint64_t* row, int32_t first, int32_t last) {
-    if (first > last) return false;
-    const int32_t wf = first >> 6;
-    const int32_t wl = last >> 6;
-    const uint64_t head = ~uint64_t{0} << (first & 63);
-    const uint64_t tail = (last & 63) == 63 ? ~uint64_t{0} : (uint64_t{1} << ((last & 63) + 1)) - 1;
-    if (wf == wl) return (row[wf] & head & tail) != 0;
-    if (row[wf] & head) return true;
-    for (int32_t w = wf + 1; w < wl; ++w)
-        if (row[w]) return true;
-    return (row[wl] & tail) != 0;
+// fill_counts: row[k] = the set bits of line[0..k-1], for k = 0..words.
+[[gnu::always_inline]] inline void fill_counts(const uint32_t* line, int32_t words, uint32_t* row) {
+    uint32_t total = 0;
+    row[0] = 0;
+    for (int32_t w = 0; w < words; ++w) {
+        if (line[w]) total += uint32_t(__builtin_popcount(line[w]));
+        row[w + 1] = total;
+    }
 }
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+// The same, built for processors with a population count instruction, chosen once at run time.
+__attribute__((target("popcnt"))) void fill_counts_popcnt(const uint32_t* line, int32_t words, uint32_t* row) {
+    fill_counts(line, words, row);
+}
+
+void fill_counts_plain(const uint32_t* line, int32_t words, uint32_t* row) { fill_counts(line, words, row); }
+
+void count_row(const uint32_t* line, int32_t words, uint32_t* row) {
+    static const bool popcnt = __builtin_cpu_supports("popcnt");
+    if (popcnt) {
+        fill_counts_popcnt(line, words, row);
+    } else {
+        fill_counts_plain(line, words, row);
+    }
+}
+#else
+void count_row(const uint32_t* line, int32_t words, uint32_t* row) { fill_counts(line, words, row); }
+#endif
 
 }  // namespace
 
@@ -40,9 +55,9 @@ InkRows::InkRows(PIX* ink, int32_t mark_rows) : mark_rows_(std::max(mark_rows, 1
     width_ = pixGetWidth(ink);
     height_ = pixGetHeight(ink);
     wpl_ = pixGetWpl(ink);
-    summary_words_ = (wpl_ + 63) / 64;
-    summary_.assign(size_t(summary_words_) * size_t(height_), 0);
-    summarised_.assign(size_t(height_), 0);
+    // Left uncleared: a row's counts are written when it is first asked about.
+    counts_.reset(new uint32_t[size_t(wpl_ + 1) * size_t(height_)]);
+    counted_.assign(size_t(height_), 0);
 }
 
 uint32_t InkRows::column_word(int32_t y0, int32_t y1, int32_t word, int32_t mark) const {
@@ -69,15 +84,26 @@ uint32_t InkRows::column_word(int32_t y0, int32_t y1, int32_t word, int32_t mark
     return result;
 }
 
-const uint64_t* InkRows::summary(int32_t y) const {
-    uint64_t* row = summary_.data() + size_t(y) * size_t(summary_words_);
-    if (!summarised_[size_t(y)]) {
-        const uint32_t* line = data_ + size_t(y) * size_t(wpl_);
-        for (int32_t w = 0; w < wpl_; ++w)
-            if (line[w]) row[w >> 6] |= uint64_t{1} << (w & 63);
-        summarised_[size_t(y)] = 1;
+const uint32_t* InkRows::counts(int32_t y) const {
+    uint32_t* row = counts_.get() + size_t(y) * size_t(wpl_ + 1);
+    if (!counted_[size_t(y)]) {
+        count_row(data_ + size_t(y) * size_t(wpl_), wpl_, row);
+        counted_[size_t(y)] = 1;
     }
     return row;
+}
+
+int32_t InkRows::row_count(int32_t y, int32_t left, int32_t right) const {
+    const uint32_t* line = data_ + size_t(y) * size_t(wpl_);
+    const uint32_t* row = counts(y);
+    const int32_t wl = left / kBitsPerWord;
+    const int32_t wr = right / kBitsPerWord;
+    int32_t n = int32_t(row[wr + 1] - row[wl]);
+    // Less the pixels of the edge words outside left..right (and any pad bits past the page).
+    if (const uint32_t before = line[wl] & ~(0xffffffffu >> (left % kBitsPerWord))) n -= popcount32(before);
+    if (right % kBitsPerWord != 31)
+        if (const uint32_t after = line[wr] & (0xffffffffu >> (right % kBitsPerWord + 1))) n -= popcount32(after);
+    return n;
 }
 
 bool InkRows::any(int32_t y, int32_t left, int32_t right) const {
@@ -85,31 +111,15 @@ bool InkRows::any(int32_t y, int32_t left, int32_t right) const {
     left = std::max(left, 0);
     right = std::min(right, width_ - 1);
     if (left > right) return false;
-    const uint32_t* line = data_ + size_t(y) * size_t(wpl_);
-    const int32_t wl = left / kBitsPerWord;
-    const int32_t wr = right / kBitsPerWord;
-    if (wl == wr) return (line[wl] & word_mask(left % kBitsPerWord, right % kBitsPerWord)) != 0;
-    if (line[wl] & word_mask(left % kBitsPerWord, 31)) return true;
-    if (line[wr] & word_mask(0, right % kBitsPerWord)) return true;
-    return bits_set(summary(y), wl + 1, wr - 1);
+    return row_count(y, left, right) > 0;
 }
 
 bool InkRows::row_holds_ink(int32_t y, int32_t left, int32_t right) const {
-    if (!any(y, left, right)) return false;
-    if (mark_rows_ == 1) return true;
+    if (y < 0 || y >= height_) return false;
     left = std::max(left, 0);
     right = std::min(right, width_ - 1);
-    const uint32_t* line = data_ + size_t(y) * size_t(wpl_);
-    int32_t count = 0;
-    for (int32_t w = left / kBitsPerWord; w <= right / kBitsPerWord; ++w) {
-        uint32_t word = line[w];
-        if (w == left / kBitsPerWord) word &= 0xffffffffu >> (left % kBitsPerWord);
-        if (w == right / kBitsPerWord && right % kBitsPerWord != 31) word &= ~(0xffffffffu >> (right % kBitsPerWord + 1));
-        // Count set bits only up to the mark: a few steps, no full population count.
-        for (; word != 0 && count < mark_rows_; ++count) word &= word - 1;
-        if (count >= mark_rows_) return true;
-    }
-    return false;
+    if (left > right) return false;
+    return row_count(y, left, right) >= mark_rows_;
 }
 
 int64_t InkRows::count(int32_t left, int32_t top, int32_t right, int32_t bottom) const {

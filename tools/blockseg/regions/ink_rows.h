@@ -9,12 +9,14 @@
 //   InkRows::reach()          how far ink continues sideways from a column, word space by word space
 //
 // Pixels are those of the page the library segmented (source pixels, inclusive coordinates).  The
-// summary keeps one bit per 32-pixel word of a row, so that a row's question costs a few word
-// operations whatever the width asked about.
+// summary keeps, for each row asked about, the running count of inked pixels at every 32-pixel
+// word, so that a row's question costs two look-ups and two edge words whatever the width asked
+// about.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <leptonica/allheaders.h>
@@ -70,7 +72,11 @@ public:
     int32_t reach(int32_t top, int32_t bottom, int32_t from, int32_t step, int32_t limit, int32_t max_blank) const;
 
 private:
-    const uint64_t* summary(int32_t y) const;
+    // counts: the summary of row y (on the page): entry k is the number of inked pixels in its
+    // words 0..k-1, for k = 0..wpl; counted on first use.
+    const uint32_t* counts(int32_t y) const;
+    // row_count: the inked pixels of row y in columns left..right, all on the page, left <= right.
+    int32_t row_count(int32_t y, int32_t left, int32_t right) const;
     // column_word: bit c (most significant first) set when column 32 * word + c holds ink in rows
     // y0..y1 (on the page): `mark` inked pixels, or as the constructor says.
     uint32_t column_word(int32_t y0, int32_t y1, int32_t word) const {
@@ -82,10 +88,9 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t wpl_ = 0;            // 32-bit words per row of the page
-    int32_t summary_words_ = 0;  // 64-bit words per row of the summary
     int32_t mark_rows_ = 1;      // inked pixels a column needs in a band
-    mutable std::vector<uint64_t> summary_;  // bit w of a row: word w of that row holds ink
-    mutable std::vector<uint8_t> summarised_;
+    std::unique_ptr<uint32_t[]> counts_;  // wpl + 1 running counts a row, valid where counted_
+    mutable std::vector<uint8_t> counted_;
 };
 
 }  // namespace blockseg::host
