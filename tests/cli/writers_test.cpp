@@ -428,6 +428,9 @@ TEST(Writers, FileNamesOfAnyBytesGiveValidDocuments) {
         const Json json = Json::parse(render(Format::json, page));
         const std::string file = json["file"];
         EXPECT_NE(file.find(name == latin1 ? "caf" + replacement + ".tif" : "\x01"), std::string::npos);
+        // The bytes of a name that is not UTF-8 can be had back from "file_escaped".
+        if (name == latin1) EXPECT_EQ(json["file_escaped"], "caf%E9.tif");
+        else EXPECT_FALSE(json.contains("file_escaped"));
         EXPECT_EQ(validate_xml(render(Format::page, page), "pagecontent-2019-07-15.xsd"), "") << name;
         EXPECT_EQ(validate_xml(render(Format::alto, page), "alto-4-4.xsd"), "") << name;
         parse_xml(render(Format::hocr, page));

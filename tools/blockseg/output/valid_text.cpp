@@ -64,6 +64,27 @@ std::string utf8_text(std::string_view bytes) {
     return clean(bytes, [](uint32_t) { return true; });
 }
 
+std::string escaped_name(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        uint32_t cp = 0;
+        const size_t len = sequence_length(bytes, i, &cp);
+        if (len == 0 || cp == '%') {
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+            i += 1;
+        } else {
+            out.append(bytes.substr(i, len));
+            i += len;
+        }
+    }
+    return out;
+}
+
 std::string xml_text(std::string_view bytes) {
     return clean(bytes, [](uint32_t cp) {
         if (cp < 0x20) return cp == 0x09 || cp == 0x0A || cp == 0x0D;

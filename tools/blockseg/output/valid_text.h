@@ -17,6 +17,9 @@
 namespace blockseg::host {
 
 std::string utf8_text(std::string_view bytes);
+// escaped_name: the bytes with '%' and every byte that is not part of valid UTF-8 written as %XX, so that a file name of any bytes can be recovered exactly
+// ("caf%E9.png" for Latin-1 "café.png"); the bytes themselves when there is nothing to escape.
+std::string escaped_name(std::string_view bytes);
 std::string xml_text(std::string_view bytes);
 
 }  // namespace blockseg::host

@@ -71,6 +71,9 @@ public:
     std::string add_page(const PageResult& page) override {
         Json out;
         out["file"] = utf8_text(page.file);
+        // A name that is not valid UTF-8 loses bytes in "file"; "file_escaped" keeps every byte
+        // (as %XX, '%' itself as %25), so that the file can be found again.
+        if (utf8_text(page.file) != page.file) out["file_escaped"] = escaped_name(page.file);
         out["page"] = page.page;
         out["pages"] = page.pages;
         out["width"] = page.width;
