@@ -140,6 +140,9 @@ int main(int argc, char** argv) {
 
     register_page_benchmarks(settings);
     register_step_benchmarks(settings);
+#ifdef BLOCKSEG_BENCH_INPUT_KINDS
+    register_writer_benchmarks(settings);
+#endif
 
     MedianCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);

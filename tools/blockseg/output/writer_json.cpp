@@ -6,9 +6,18 @@
 // order (each with its kind, its role when it is text, its rectangle and the numbers of its member
 // blocks).  Rectangles are inclusive: right and bottom are the last column and row.  Without
 // --level a page holds both arrays; --level blocks or --level regions keeps only that one.
+//
+// The text is formatted directly, member by member, in the layout of nlohmann-json's dump: a
+// one-page document indented by two spaces a level, a document of several pages one compact line a
+// page.  Only the deskew angles go through nlohmann-json, for its exact shortest form of a double.
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "output/block_types.h"
+#include "output/text_format.h"
 #include "output/valid_text.h"
 #include "output/writer.h"
 #include "pipeline/names.h"
@@ -17,51 +26,134 @@ namespace blockseg::host {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-// Spaces of indentation of a one-page document.
+// Spaces of indentation per level of a one-page document.
 constexpr int kIndent = 2;
+// Bytes of text a block or a region takes at most, near enough, to reserve the page's text at once.
+constexpr size_t kItemBytes = 320;
 
-Json rect_json(const Rect& r) {
-    return Json{{"left", r.left}, {"top", r.top}, {"right", r.right}, {"bottom", r.bottom}};
-}
+// JsonText: a JSON value written piece by piece, with the separators and indentation of nlohmann's
+// dump (pretty: a member or element per line, "key": value; compact: no whitespace at all).
+class JsonText {
+public:
+    JsonText(std::string& out, bool pretty) : out_(out), pretty_(pretty) {}
 
-// add_box: left, top, right and bottom of `box` into `out`, and the working rectangle as well when
-// the document reports source pixels.
-void add_box(Json& out, const Rect& box, const Rect& working, Coords coords) {
-    out["left"] = box.left;
-    out["top"] = box.top;
-    out["right"] = box.right;
-    out["bottom"] = box.bottom;
-    if (coords == Coords::source) out["working"] = rect_json(working);
-}
-
-Json blocks_json(const PageResult& page, Coords coords) {
-    Json blocks = Json::array();
-    for (const PageBlock& block : page.blocks) {
-        Json b;
-        b["order"] = block.order;
-        b["type"] = block_type_info(block.type).name;
-        b["type_code"] = block.type;
-        add_box(b, block_box(block, coords), block.working, coords);
-        blocks.push_back(std::move(b));
+    // open, close: an object ('{' '}') or an array ('[' ']'); an empty one is "{}" or "[]".
+    void open(char bracket) {
+        out_ += bracket;
+        ++depth_;
+        first_ = true;
     }
-    return blocks;
+    void close(char bracket) {
+        --depth_;
+        if (!first_ && pretty_) newline();
+        out_ += bracket;
+        first_ = false;
+    }
+    // key: the start of the next member of an object.
+    void key(std::string_view name) {
+        element();
+        out_ += '"';
+        out_ += name;  // the writer's own names: nothing to escape
+        out_ += pretty_ ? "\": " : "\":";
+    }
+    // element: the start of the next element of an array.
+    void element() {
+        if (!first_) out_ += ',';
+        if (pretty_) newline();
+        first_ = false;
+    }
+    // Values: after key() or element().
+    void value(int64_t v) { append_int(out_, v); }
+    void value(std::string_view text) { append_json_string(out_, text); }
+    void null() { out_ += "null"; }
+    // number: a double exactly as nlohmann-json writes it ("0.52", "-1.0", "null" when not finite).
+    void number(double v) { out_ += nlohmann::ordered_json(v).dump(); }
+
+private:
+    void newline() {
+        out_ += '\n';
+        out_.append(size_t(depth_ * kIndent), ' ');
+    }
+
+    std::string& out_;
+    bool pretty_;
+    int depth_ = 0;
+    bool first_ = true;  // nothing written yet in the innermost open object or array
+};
+
+// rect: an object of left, top, right and bottom.
+void rect(JsonText& j, const Rect& r) {
+    j.open('{');
+    j.key("left");
+    j.value(r.left);
+    j.key("top");
+    j.value(r.top);
+    j.key("right");
+    j.value(r.right);
+    j.key("bottom");
+    j.value(r.bottom);
+    j.close('}');
 }
 
-Json regions_json(const PageResult& page, Coords coords) {
-    Json regions = Json::array();
+// box: left, top, right and bottom of `box` as members of the open object, and the working
+// rectangle as well when the document reports source pixels.
+void box(JsonText& j, const Rect& b, const Rect& working, Coords coords) {
+    j.key("left");
+    j.value(b.left);
+    j.key("top");
+    j.value(b.top);
+    j.key("right");
+    j.value(b.right);
+    j.key("bottom");
+    j.value(b.bottom);
+    if (coords == Coords::source) {
+        j.key("working");
+        rect(j, working);
+    }
+}
+
+void blocks(JsonText& j, const PageResult& page, Coords coords) {
+    j.open('[');
+    for (const PageBlock& block : page.blocks) {
+        j.element();
+        j.open('{');
+        j.key("order");
+        j.value(block.order);
+        j.key("type");
+        j.value(block_type_info(block.type).name);
+        j.key("type_code");
+        j.value(block.type);
+        box(j, block_box(block, coords), block.working, coords);
+        j.close('}');
+    }
+    j.close(']');
+}
+
+void regions(JsonText& j, const PageResult& page, Coords coords) {
+    j.open('[');
     for (const PageRegion& region : page.regions) {
         const RegionKindInfo& kind = region_kind_info(region.kind);
-        Json r;
-        r["order"] = region.order;
-        r["kind"] = kind.name;
-        if (kind.text) r["role"] = text_role_name(region.role);
-        add_box(r, region_box(region, coords), region.working, coords);
-        r["blocks"] = region.blocks;
-        regions.push_back(std::move(r));
+        j.element();
+        j.open('{');
+        j.key("order");
+        j.value(region.order);
+        j.key("kind");
+        j.value(kind.name);
+        if (kind.text) {
+            j.key("role");
+            j.value(text_role_name(region.role));
+        }
+        box(j, region_box(region, coords), region.working, coords);
+        j.key("blocks");
+        j.open('[');
+        for (const int32_t member : region.blocks) {
+            j.element();
+            j.value(member);
+        }
+        j.close(']');
+        j.close('}');
     }
-    return regions;
+    j.close(']');
 }
 
 class JsonWriter final : public DocumentWriter {
@@ -69,33 +161,82 @@ public:
     explicit JsonWriter(const DocumentSettings& settings) : settings_(settings) {}
 
     std::string add_page(const PageResult& page) override {
-        Json out;
-        out["file"] = utf8_text(page.file);
+        std::string out;
+        out.reserve(kItemBytes * (1 + page.blocks.size() + page.regions.size()));
+        JsonText j(out, settings_.expected_pages == 1);
+        j.open('{');
+        const std::string file = utf8_text(page.file);
+        j.key("file");
+        j.value(file);
         // A name that is not valid UTF-8 loses bytes in "file"; "file_escaped" keeps every byte
         // (as %XX, '%' itself as %25), so that the file can be found again.
-        if (utf8_text(page.file) != page.file) out["file_escaped"] = escaped_name(page.file);
-        out["page"] = page.page;
-        out["pages"] = page.pages;
-        out["width"] = page.width;
-        out["height"] = page.height;
-        out["dpi"] = page.dpi;
-        out["dpi_from"] = dpi_from_name(page.dpi_from);
-        out["working"] = Json{{"width", page.working.width}, {"height", page.working.height}};
-        out["coords"] = coords_name(settings_.coords);
-        out["roi"] = page.roi ? Json::array({page.roi->left, page.roi->top, page.roi->right, page.roi->bottom})
-                              : Json(nullptr);
-        if (page.deskew) {
-            out["deskew"] = Json{{"angle", page.deskew->applied},
-                                 {"estimate", page.deskew->estimate},
-                                 {"confidence", page.deskew->confidence}};
-        } else {
-            out["deskew"] = nullptr;
+        if (file != page.file) {
+            j.key("file_escaped");
+            j.value(escaped_name(page.file));
         }
-        out["preprocessing"] = page.preprocessing;
-        if (settings_.level != Level::kRegions) out["blocks"] = blocks_json(page, settings_.coords);
-        if (settings_.level != Level::kBlocks) out["regions"] = regions_json(page, settings_.coords);
-        const bool pretty = settings_.expected_pages == 1;
-        return out.dump(pretty ? kIndent : -1, ' ', false, Json::error_handler_t::replace) + "\n";
+        j.key("page");
+        j.value(page.page);
+        j.key("pages");
+        j.value(page.pages);
+        j.key("width");
+        j.value(page.width);
+        j.key("height");
+        j.value(page.height);
+        j.key("dpi");
+        j.value(page.dpi);
+        j.key("dpi_from");
+        j.value(dpi_from_name(page.dpi_from));
+        j.key("working");
+        j.open('{');
+        j.key("width");
+        j.value(page.working.width);
+        j.key("height");
+        j.value(page.working.height);
+        j.close('}');
+        j.key("coords");
+        j.value(coords_name(settings_.coords));
+        j.key("roi");
+        if (page.roi) {
+            j.open('[');
+            for (const int32_t v : {page.roi->left, page.roi->top, page.roi->right, page.roi->bottom}) {
+                j.element();
+                j.value(v);
+            }
+            j.close(']');
+        } else {
+            j.null();
+        }
+        j.key("deskew");
+        if (page.deskew) {
+            j.open('{');
+            j.key("angle");
+            j.number(page.deskew->applied);
+            j.key("estimate");
+            j.number(page.deskew->estimate);
+            j.key("confidence");
+            j.number(page.deskew->confidence);
+            j.close('}');
+        } else {
+            j.null();
+        }
+        j.key("preprocessing");
+        j.open('[');
+        for (const std::string& step : page.preprocessing) {
+            j.element();
+            j.value(step);
+        }
+        j.close(']');
+        if (settings_.level != Level::kRegions) {
+            j.key("blocks");
+            blocks(j, page, settings_.coords);
+        }
+        if (settings_.level != Level::kBlocks) {
+            j.key("regions");
+            regions(j, page, settings_.coords);
+        }
+        j.close('}');
+        out += '\n';
+        return out;
     }
 
     std::string finish() override { return ""; }

@@ -13,17 +13,18 @@
 // scanned (four points), as PAGE coordinates refer to the image file.  imageFilename is a relative
 // image path made relative to the PAGE file's directory (absolute ones, and any on standard output,
 // as given).
-#include <pugixml.hpp>
-
+//
+// The text is formatted directly, in the layout of the pugixml documents the writer was first
+// built on: one space of indentation a level, empty elements as <Name ... />.
 #include <filesystem>
-#include <sstream>
+#include <string>
 #include <vector>
 
 #include "output/block_types.h"
-#include "output/concat.h"
 #include "layout_api.h"
 #include "pipeline/mapping.h"
 #include "output/valid_text.h"
+#include "output/text_format.h"
 #include "output/writer.h"
 #include "output/xml_output.h"
 #include "pipeline/names.h"
@@ -76,21 +77,70 @@ std::vector<PageItem> page_items(const PageResult& page, Coords coords, Level le
     return items;
 }
 
-std::string region_id(const PageItem& item) { return concat("r", item.order); }
+// Bytes of text a PAGE region takes at most, near enough, to reserve the document's text at once.
+constexpr size_t kItemBytes = 200;
+// Bytes of the document around its regions.
+constexpr size_t kFrameBytes = 1200;
 
-// points: "l,t r,t r,b l,b" of a rectangle, turned back onto the scanned page when it was
+// append_points: "l,t r,t r,b l,b" of a rectangle, turned back onto the scanned page when it was
 // straightened.
-std::string points(const PageResult& page, const Rect& box, Coords coords) {
+void append_points(std::string& out, const PageResult& page, const Rect& box, Coords coords) {
     const int32_t xs[4] = {box.left, box.right, box.right, box.left};
     const int32_t ys[4] = {box.top, box.top, box.bottom, box.bottom};
     const bool turned = coords == Coords::source && page.deskew && page.deskew->applied != 0.0;
-    std::ostringstream out;
     for (int i = 0; i < 4; ++i) {
         int32_t x = xs[i], y = ys[i];
         if (turned) rotate_to_source(x, y, page.width, page.height, page.deskew->applied, &x, &y);
-        out << (i ? " " : "") << x << ',' << y;
+        if (i != 0) out += ' ';
+        append_int(out, x);
+        out += ',';
+        append_int(out, y);
     }
-    return out.str();
+}
+
+// append_attribute: ` name="value"`, the value escaped.
+void append_attribute(std::string& out, const char* name, std::string_view value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    append_xml_attribute(out, value);
+    out += '"';
+}
+
+void append_attribute(std::string& out, const char* name, int64_t value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    append_int(out, value);
+    out += '"';
+}
+
+// append_metadata_item: one MetadataItem line.
+void append_metadata_item(std::string& out, const char* type, const char* name, int64_t value) {
+    out += "  <MetadataItem";
+    append_attribute(out, "type", type);
+    append_attribute(out, "name", name);
+    append_attribute(out, "value", value);
+    out += " />\n";
+}
+
+void append_metadata_item(std::string& out, const char* type, const char* name, const char* value) {
+    out += "  <MetadataItem";
+    append_attribute(out, "type", type);
+    append_attribute(out, "name", name);
+    append_attribute(out, "value", value);
+    out += " />\n";
+}
+
+// append_text_element: `  <name>text</name>` on a line of its own.
+void append_text_element(std::string& out, const char* name, const std::string& text) {
+    out += "  <";
+    out += name;
+    out += '>';
+    append_xml_text(out, text);
+    out += "</";
+    out += name;
+    out += ">\n";
 }
 
 class PageXmlWriter final : public DocumentWriter {
@@ -106,59 +156,62 @@ public:
         if (!page_) return "";
         const PageResult& page = *page_;
         const Coords coords = settings_.coords;
-        pugi::xml_document doc;
-        pugi::xml_node root = append_schema_root(doc, "PcGts", kNamespace, kSchemaLocation);
-
-        pugi::xml_node meta = root.append_child("Metadata");
-        meta.append_child("Creator").text() = settings_.creator().c_str();
-        meta.append_child("Created").text() = settings_.timestamp.c_str();
-        meta.append_child("LastChange").text() = settings_.timestamp.c_str();
-        const auto item = [&meta](const char* type, const char* name, const std::string& value) {
-            pugi::xml_node n = meta.append_child("MetadataItem");
-            n.append_attribute("type") = type;
-            n.append_attribute("name") = name;
-            n.append_attribute("value") = value.c_str();
-        };
-        item("imageProperties", "page", std::to_string(page.page));
-        item("imageProperties", "pages", std::to_string(page.pages));
-        item("processingStep", "coordinates", coords_name(coords));
-        item("processingStep", "resolution", dpi_from_name(page.dpi_from));
-
-        pugi::xml_node p = root.append_child("Page");
-        p.append_attribute("imageFilename") = xml_text(image_filename(page.file, settings_.document_dir)).c_str();
-        p.append_attribute("imageWidth") = static_cast<long long>(page_width(page, coords));
-        p.append_attribute("imageHeight") = static_cast<long long>(page_height(page, coords));
-        const int32_t dpi = page_dpi(page, coords);
-        p.append_attribute("imageXResolution") = dpi;
-        p.append_attribute("imageYResolution") = dpi;
-        p.append_attribute("imageResolutionUnit") = "PPI";
-        if (coords == Coords::source && page.deskew && page.deskew->applied != 0.0)
-            p.append_attribute("orientation") = format_number(page.deskew->applied, kAngleDecimals).c_str();
-        p.append_attribute("type") = "content";
-
         const std::vector<PageItem> items = page_items(page, coords, level_or(settings_, Level::kRegions));
-        if (!items.empty()) {
-            pugi::xml_node group = p.append_child("ReadingOrder").append_child("OrderedGroup");
-            group.append_attribute("id") = "ro1";
-            group.append_attribute("caption") = "Regions reading order";
-            int index = 0;
-            for (const PageItem& it : items) {
-                pugi::xml_node ref = group.append_child("RegionRefIndexed");
-                ref.append_attribute("index") = index++;
-                ref.append_attribute("regionRef") = region_id(it).c_str();
-            }
+        std::string out;
+        out.reserve(kFrameBytes + page.file.size() + kItemBytes * items.size());
+        out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PcGts";
+        append_attribute(out, "xmlns", kNamespace);
+        append_attribute(out, "xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
+        append_attribute(out, "xsi:schemaLocation", kSchemaLocation);
+        out += ">\n <Metadata>\n";
+        append_text_element(out, "Creator", settings_.creator());
+        append_text_element(out, "Created", settings_.timestamp);
+        append_text_element(out, "LastChange", settings_.timestamp);
+        append_metadata_item(out, "imageProperties", "page", page.page);
+        append_metadata_item(out, "imageProperties", "pages", page.pages);
+        append_metadata_item(out, "processingStep", "coordinates", coords_name(coords));
+        append_metadata_item(out, "processingStep", "resolution", dpi_from_name(page.dpi_from));
+        out += " </Metadata>\n <Page";
+        append_attribute(out, "imageFilename", xml_text(image_filename(page.file, settings_.document_dir)));
+        append_attribute(out, "imageWidth", page_width(page, coords));
+        append_attribute(out, "imageHeight", page_height(page, coords));
+        const int32_t dpi = page_dpi(page, coords);
+        append_attribute(out, "imageXResolution", dpi);
+        append_attribute(out, "imageYResolution", dpi);
+        append_attribute(out, "imageResolutionUnit", "PPI");
+        if (coords == Coords::source && page.deskew && page.deskew->applied != 0.0)
+            append_attribute(out, "orientation", format_number(page.deskew->applied, kAngleDecimals));
+        append_attribute(out, "type", "content");
+        if (items.empty()) {
+            out += " />\n</PcGts>\n";
+            return out;
         }
+        out += ">\n  <ReadingOrder>\n   <OrderedGroup id=\"ro1\" caption=\"Regions reading order\">\n";
+        int64_t index = 0;
         for (const PageItem& it : items) {
-            pugi::xml_node region = p.append_child(it.element);
-            region.append_attribute("id") = region_id(it).c_str();
-            if (it.text_type != nullptr) region.append_attribute("type") = it.text_type;
-            if (it.vertical) {
-                region.append_attribute("readingDirection") = "top-to-bottom";
-                region.append_attribute("textLineOrder") = "right-to-left";
-            }
-            region.append_child("Coords").append_attribute("points") = points(page, it.box, coords).c_str();
+            out += "    <RegionRefIndexed";
+            append_attribute(out, "index", index++);
+            out += " regionRef=\"r";
+            append_int(out, it.order);
+            out += "\" />\n";
         }
-        return xml_document_text(doc);
+        out += "   </OrderedGroup>\n  </ReadingOrder>\n";
+        for (const PageItem& it : items) {
+            out += "  <";
+            out += it.element;
+            out += " id=\"r";
+            append_int(out, it.order);
+            out += '"';
+            if (it.text_type != nullptr) append_attribute(out, "type", it.text_type);
+            if (it.vertical) out += " readingDirection=\"top-to-bottom\" textLineOrder=\"right-to-left\"";
+            out += ">\n   <Coords points=\"";
+            append_points(out, page, it.box, coords);
+            out += "\" />\n  </";
+            out += it.element;
+            out += ">\n";
+        }
+        out += " </Page>\n</PcGts>\n";
+        return out;
     }
 
 private:
