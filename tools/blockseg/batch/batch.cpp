@@ -30,6 +30,13 @@ namespace blockseg::host {
 
 namespace {
 
+// folder_of: the directory of an output file, "." for a bare file name.  (Built in one expression:
+// assigning "." to a string just filled from a path trips a false -Wrestrict of GCC 12.)
+std::string folder_of(const std::string& output) {
+    const std::filesystem::path dir = std::filesystem::path(output).parent_path();
+    return dir.empty() ? std::string(".") : dir.string();
+}
+
 // utc_timestamp: SOURCE_DATE_EPOCH when it is set (reproducible outputs), else now.
 std::string utc_timestamp() {
     std::time_t t = std::time(nullptr);
@@ -84,8 +91,7 @@ bool write_outputs(Run& run, const PageTask& task, const Input& input, PageOutco
     if (run.plan.destination == Destination::directory) {
         DocumentSettings settings = run.settings;
         settings.expected_pages = 1;
-        settings.document_dir = std::filesystem::path(task.output).parent_path().string();
-        if (settings.document_dir.empty()) settings.document_dir = ".";
+        settings.document_dir = folder_of(task.output);
         const std::unique_ptr<DocumentWriter> writer = make_writer(run.options.format, settings);
         std::string text = writer->add_page(outcome->result);
         text += writer->finish();
@@ -213,8 +219,7 @@ DocumentSettings document_settings(const Options& options, const BatchPlan& plan
     settings.level = options.level;
     settings.expected_pages = int32_t(std::min<int64_t>(total_pages, INT32_MAX));
     if (plan.destination == Destination::file) {
-        settings.document_dir = std::filesystem::path(options.output).parent_path().string();
-        if (settings.document_dir.empty()) settings.document_dir = ".";
+        settings.document_dir = folder_of(options.output);
     }
     if (several_pages(options, plan)) settings.expected_pages = std::max(settings.expected_pages, 2);
     return settings;
