@@ -9,6 +9,7 @@ namespace {
 
 constexpr int32_t kBitsPerWord = 32;  // pixels in one word of a Leptonica row
 constexpr int32_t kSampledRows = 64;  // rows of a tall band looked at when counting a column's ink
+constexpr int32_t kCountPlanes = 8;   // binary digits of a column's count: a band samples < 2 * kSampledRows rows
 
 // popcount32: the set bits of v, without a library call where the processor lacks the instruction.
 int32_t popcount32(uint32_t v) {
@@ -17,12 +18,13 @@ int32_t popcount32(uint32_t v) {
     return int32_t((((v + (v >> 4)) & 0x0f0f0f0fu) * 0x01010101u) >> 24);
 }
 
-// fill_counts: row[k] = the set bits of line[0..k-1], for k = 0..words.
-[[gnu::always_inline]] inline void fill_counts(const uint32_t* line, int32_t words, uint32_t* row) {
+// fill_counts: row[k] = the set bits of line[0..k-1], for k = 0..words; `skip_blank` passes over
+// blank words without counting them (worth it where counting is a library call).
+[[gnu::always_inline]] inline void fill_counts(const uint32_t* line, int32_t words, uint32_t* row, bool skip_blank) {
     uint32_t total = 0;
     row[0] = 0;
     for (int32_t w = 0; w < words; ++w) {
-        if (line[w]) total += uint32_t(__builtin_popcount(line[w]));
+        if (!skip_blank || line[w]) total += uint32_t(__builtin_popcount(line[w]));
         row[w + 1] = total;
     }
 }
@@ -30,10 +32,10 @@ int32_t popcount32(uint32_t v) {
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 // The same, built for processors with a population count instruction, chosen once at run time.
 __attribute__((target("popcnt"))) void fill_counts_popcnt(const uint32_t* line, int32_t words, uint32_t* row) {
-    fill_counts(line, words, row);
+    fill_counts(line, words, row, false);
 }
 
-void fill_counts_plain(const uint32_t* line, int32_t words, uint32_t* row) { fill_counts(line, words, row); }
+void fill_counts_plain(const uint32_t* line, int32_t words, uint32_t* row) { fill_counts(line, words, row, true); }
 
 void count_row(const uint32_t* line, int32_t words, uint32_t* row) {
     static const bool popcnt = __builtin_cpu_supports("popcnt");
@@ -44,7 +46,7 @@ void count_row(const uint32_t* line, int32_t words, uint32_t* row) {
     }
 }
 #else
-void count_row(const uint32_t* line, int32_t words, uint32_t* row) { fill_counts(line, words, row); }
+void count_row(const uint32_t* line, int32_t words, uint32_t* row) { fill_counts(line, words, row, true); }
 #endif
 
 }  // namespace
@@ -61,27 +63,56 @@ InkRows::InkRows(PIX* ink, int32_t mark_rows) : mark_rows_(std::max(mark_rows, 1
 }
 
 uint32_t InkRows::column_word(int32_t y0, int32_t y1, int32_t word, int32_t mark) const {
+    uint32_t out = 0;
+    band_words(y0, y1, word, word, mark, &out);
+    return out;
+}
+
+void InkRows::band_words(int32_t y0, int32_t y1, int32_t wl, int32_t wr, int32_t mark, uint32_t* out) const {
+    const size_t n = size_t(wr - wl + 1);
+    std::fill(out, out + n, 0u);
     mark = std::max(mark, 1);
-    if (mark == 1 || y1 - y0 + 1 < mark) {
-        uint32_t any = 0;
-        for (int32_t y = y0; y <= y1 && any != 0xffffffffu; ++y) any |= data_[size_t(y) * size_t(wpl_) + size_t(word)];
-        return mark == 1 ? any : 0;
+    if (mark == 1) {
+        for (int32_t y = y0; y <= y1; ++y) {
+            const uint32_t* line = data_ + size_t(y) * size_t(wpl_) + size_t(wl);
+            for (size_t w = 0; w < n; ++w) out[w] |= line[w];
+        }
+        return;
     }
+    if (y1 - y0 + 1 < mark) return;
     // A tall band is sampled every `step` rows, its mark scaled down to match.
     const int32_t step = std::max(1, (y1 - y0 + 1) / kSampledRows);
     const int32_t need = std::max(1, mark / step);
-    int32_t counts[kBitsPerWord] = {};
-    uint32_t result = 0;
+    if (need >= (1 << kCountPlanes)) return;  // more than the sampled rows can reach
+    // Each column's count of inked sampled rows, one bit plane per binary digit.
+    std::vector<uint32_t> planes(n * kCountPlanes, 0u);
     for (int32_t y = y0; y <= y1; y += step) {
-        uint32_t w = data_[size_t(y) * size_t(wpl_) + size_t(word)] & ~result;
-        while (w) {
-            const int32_t bit = __builtin_clz(w);
-            w &= ~(0x80000000u >> bit);
-            if (++counts[bit] >= need) result |= 0x80000000u >> bit;
+        const uint32_t* line = data_ + size_t(y) * size_t(wpl_) + size_t(wl);
+        for (size_t w = 0; w < n; ++w) {
+            uint32_t carry = line[w];
+            uint32_t* plane = planes.data() + w * kCountPlanes;
+            for (int32_t p = 0; carry != 0 && p < kCountPlanes; ++p) {
+                const uint32_t next = plane[p] & carry;
+                plane[p] ^= carry;
+                carry = next;
+            }
         }
-        if (result == 0xffffffffu) break;
     }
-    return result;
+    // out: the columns whose count is at least `need`, compared digit by digit from the top.
+    for (size_t w = 0; w < n; ++w) {
+        const uint32_t* plane = planes.data() + w * kCountPlanes;
+        uint32_t above = 0;
+        uint32_t equal = 0xffffffffu;
+        for (int32_t p = kCountPlanes - 1; p >= 0; --p) {
+            if ((need >> p) & 1) {
+                equal &= plane[p];
+            } else {
+                above |= equal & plane[p];
+                equal &= ~plane[p];
+            }
+        }
+        out[w] = above | equal;
+    }
 }
 
 const uint32_t* InkRows::counts(int32_t y) const {
@@ -152,7 +183,7 @@ int32_t InkRows::longest_blank_columns(int32_t left, int32_t top, int32_t right,
     const int32_t wl = first / kBitsPerWord;
     const int32_t wr = last / kBitsPerWord;
     std::vector<uint32_t> band(size_t(wr - wl + 1), 0);
-    for (int32_t w = wl; w <= wr; ++w) band[size_t(w - wl)] = column_word(y0, y1, w);
+    band_words(y0, y1, wl, wr, band_mark(y0, y1), band.data());
     int32_t best = first - left;  // columns left of the page
     int32_t run = best;
     for (int32_t x = first; x <= last; ++x) {
@@ -175,20 +206,31 @@ int32_t InkRows::widest_blank_columns(int32_t left, int32_t top, int32_t right, 
     const int32_t y1 = std::min(bottom, height_ - 1);
     int32_t best = 0;
     if (first > last || y0 > y1) return 0;
-    int32_t word_index = -1;
-    uint32_t word = 0;
-    int32_t last_ink = -1;
-    for (int32_t x = first; x <= last; ++x) {
-        if (x / kBitsPerWord != word_index) {
-            word_index = x / kBitsPerWord;
-            word = column_word(y0, y1, word_index, mark);
+    const int32_t wl = first / kBitsPerWord;
+    const int32_t wr = last / kBitsPerWord;
+    std::vector<uint32_t> band(size_t(wr - wl + 1), 0);
+    band_words(y0, y1, wl, wr, mark, band.data());
+    int32_t last_ink = -1;   // last inked column before the word looked at
+    uint32_t before = 0;     // the previous word's last column, moved to the top bit
+    for (int32_t w = wl; w <= wr; ++w) {
+        uint32_t word = band[size_t(w - wl)];
+        if (w == wl) word &= 0xffffffffu >> (first % kBitsPerWord);
+        if (w == wr && last % kBitsPerWord != 31) word &= ~(0xffffffffu >> (last % kBitsPerWord + 1));
+        // Only where a run of ink starts can a blank run end.
+        uint32_t starts = word & ~((word >> 1) | before);
+        while (starts) {
+            const int32_t bit = __builtin_clz(starts);
+            starts &= ~(0x80000000u >> bit);
+            const uint32_t earlier = bit == 0 ? 0 : word & ~(0xffffffffu >> bit);
+            const int32_t ink_before = earlier ? w * kBitsPerWord + 31 - __builtin_ctz(earlier) : last_ink;
+            const int32_t x = w * kBitsPerWord + bit;
+            if (ink_before >= 0 && x - ink_before - 1 > best) {
+                best = x - ink_before - 1;
+                *start = ink_before + 1;
+            }
         }
-        if (!(word & (0x80000000u >> (x % kBitsPerWord)))) continue;
-        if (last_ink >= 0 && x - last_ink - 1 > best) {
-            best = x - last_ink - 1;
-            *start = last_ink + 1;
-        }
-        last_ink = x;
+        if (word) last_ink = w * kBitsPerWord + 31 - __builtin_ctz(word);
+        before = word << 31;
     }
     return best;
 }
@@ -200,12 +242,16 @@ bool InkRows::inked_columns(int32_t left, int32_t top, int32_t right, int32_t bo
     const int32_t y0 = std::max(top, 0);
     const int32_t y1 = std::min(bottom, height_ - 1);
     if (x0 > x1 || y0 > y1) return false;
+    const int32_t wl = x0 / kBitsPerWord;
+    const int32_t wr = x1 / kBitsPerWord;
+    std::vector<uint32_t> band(size_t(wr - wl + 1), 0);
+    band_words(y0, y1, wl, wr, band_mark(y0, y1), band.data());
     int32_t found_first = -1;
     int32_t found_last = -1;
-    for (int32_t w = x0 / kBitsPerWord; w <= x1 / kBitsPerWord; ++w) {
-        uint32_t word = column_word(y0, y1, w);
-        if (w == x0 / kBitsPerWord) word &= 0xffffffffu >> (x0 % kBitsPerWord);
-        if (w == x1 / kBitsPerWord && x1 % kBitsPerWord != 31) word &= ~(0xffffffffu >> (x1 % kBitsPerWord + 1));
+    for (int32_t w = wl; w <= wr; ++w) {
+        uint32_t word = band[size_t(w - wl)];
+        if (w == wl) word &= 0xffffffffu >> (x0 % kBitsPerWord);
+        if (w == wr && x1 % kBitsPerWord != 31) word &= ~(0xffffffffu >> (x1 % kBitsPerWord + 1));
         if (!word) continue;
         if (found_first < 0) found_first = w * kBitsPerWord + __builtin_clz(word);
         found_last = w * kBitsPerWord + 31 - __builtin_ctz(word);

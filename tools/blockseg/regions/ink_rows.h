@@ -80,9 +80,15 @@ private:
     // column_word: bit c (most significant first) set when column 32 * word + c holds ink in rows
     // y0..y1 (on the page): `mark` inked pixels, or as the constructor says.
     uint32_t column_word(int32_t y0, int32_t y1, int32_t word) const {
-        return column_word(y0, y1, word, std::max(mark_rows_, (y1 - y0 + 1) / kRowsPerSpeckPixel));
+        return column_word(y0, y1, word, band_mark(y0, y1));
     }
     uint32_t column_word(int32_t y0, int32_t y1, int32_t word, int32_t mark) const;
+    // band_words: out[w - wl] = column_word(y0, y1, w, mark) for every word wl..wr (on the page),
+    // reading the band row by row.
+    void band_words(int32_t y0, int32_t y1, int32_t wl, int32_t wr, int32_t mark, uint32_t* out) const;
+    int32_t band_mark(int32_t y0, int32_t y1) const {
+        return std::max(mark_rows_, (y1 - y0 + 1) / kRowsPerSpeckPixel);
+    }
 
     const uint32_t* data_ = nullptr;
     int32_t width_ = 0;
