@@ -6,6 +6,7 @@
 #include "input/binarise.h"
 #include "input/deskew.h"
 #include "input/input.h"
+#include "input/level_check.h"
 #include "preprocess/dpi_estimate.h"
 #include "preprocess/dpi_estimate.h"
 #include "preprocess/edge_frame.h"
@@ -74,6 +75,8 @@ bool binarise(PreparedPage* prepared, int32_t dpi, const char* what, std::string
 // straighten: measures the skew of the page and turns it when asked for or sure (see
 // PipelineOptions::deskew), recording the measure in result->deskew.
 bool straighten(const PipelineOptions& options, PreparedPage* prepared, PageResult* result, std::string* reason) {
+    // Unasked, a page whose lines a quick look finds level is left as it is without the full measure.
+    if (!options.deskew && clearly_level(prepared->ink())) return true;
     const SkewEstimate estimate = estimate_skew(prepared->ink());
     DeskewInfo info{estimate.angle, estimate.confidence, 0.0};
     const bool turn = options.deskew ? worth_straightening(estimate) : sure_and_large(estimate);

@@ -3,24 +3,24 @@
 
 #include <algorithm>
 
+#include "preprocess/dark_pixels.h"
 #include "preprocess/inversion.h"
 
 namespace blockseg::host {
 
 namespace {
 
-// count_in: set pixels of a 1-bit image in the rectangle x, y, w, h.
-int64_t count_in(PIX* mask, int32_t x, int32_t y, int32_t w, int32_t h) {
-    BOX* box = boxCreate(x, y, w, h);
-    l_int32 count = 0;
-    pixCountPixelsInRect(mask, box, &count, nullptr);
-    boxDestroy(&box);
-    return count;
-}
-
 struct Band {
     int32_t x, y, w, h;
 };
+
+// framed: whether the band of a side is dark enough (kFramedSideMinDark of its pixels) to be a frame.
+bool framed(PIX* page, const Band& b) {
+    const int64_t area = int64_t(b.w) * b.h;
+    const double share_area = kFramedSideMinDark * double(b.w) * double(b.h);
+    const int64_t needed = least_count(area, kFramedSideMinDark, [&](int64_t dark) { return double(dark) >= share_area; });
+    return needed <= area && dark_pixels_reach(page, b.x, b.y, b.w, b.h, needed, kDarkGreyLevel);
+}
 
 }  // namespace
 
@@ -29,19 +29,20 @@ bool clear_edge_frame(PIX* page) {
     if (depth != 1 && depth != 8) return false;
     const int32_t w = pixGetWidth(page), h = pixGetHeight(page);
     const int32_t band = std::min({kFrameBandPixels, w, h});
+    const Band sides[4] = {{0, 0, w, band}, {0, h - band, w, band}, {0, 0, band, h}, {w - band, 0, band, h}};
+    // The sides are read on the page itself: a clean page is settled without a mask of its dark pixels.
+    bool side_framed[4] = {};
+    int32_t framed_sides = 0;
+    for (int32_t i = 0; i < 4; ++i) framed_sides += side_framed[i] = framed(page, sides[i]);
+    if (framed_sides < kMinFramedSides) return false;
     PixPtr mask(depth == 1 ? pixClone(page) : pixThresholdToBinary(page, kDarkGreyLevel));
     if (!mask) return false;
-    const Band sides[4] = {{0, 0, w, band}, {0, h - band, w, band}, {0, 0, band, h}, {w - band, 0, band, h}};
     PixPtr seed(pixCreateTemplate(mask.get()));
     if (!seed) return false;
-    int32_t framed = 0;
-    for (const Band& b : sides) {
-        const double area = double(b.w) * double(b.h);
-        if (double(count_in(mask.get(), b.x, b.y, b.w, b.h)) < kFramedSideMinDark * area) continue;
-        ++framed;
-        pixRasterop(seed.get(), b.x, b.y, b.w, b.h, PIX_SRC, mask.get(), b.x, b.y);
+    for (int32_t i = 0; i < 4; ++i) {
+        const Band& b = sides[i];
+        if (side_framed[i]) pixRasterop(seed.get(), b.x, b.y, b.w, b.h, PIX_SRC, mask.get(), b.x, b.y);
     }
-    if (framed < kMinFramedSides) return false;
     PixPtr frame(pixSeedfillBinary(nullptr, seed.get(), mask.get(), 8));
     if (!frame) return false;
     l_int32 covered = 0;
