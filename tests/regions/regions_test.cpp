@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <vector>
@@ -91,8 +92,8 @@ std::vector<std::vector<int32_t>> members(const PageResult& page) {
 }
 
 // expect_sound: every block in a region, regions numbered 1..n and inside the page; a block in one
-// region lies inside it, a block in several (divided at a gutter) is text and its regions do not
-// overlap.
+// region lies inside it; a block in several is either text divided at a gutter, its regions apart,
+// or a figure with text regions found inside its own.
 void expect_sound(const PageResult& page) {
     std::map<int32_t, std::vector<const PageRegion*>> seen;
     for (size_t i = 0; i < page.regions.size(); ++i) {
@@ -122,6 +123,20 @@ void expect_sound(const PageResult& page) {
             const Rect& r = regions[0]->source;
             EXPECT_TRUE(s.left >= r.left && s.right <= r.right && s.top >= r.top && s.bottom <= r.bottom)
                 << "block " << block;
+            continue;
+        }
+        const auto figure = std::find_if(regions.begin(), regions.end(),
+                                         [](const PageRegion* r) { return r->kind != RegionKind::kText; });
+        if (figure != regions.end()) {
+            const Rect& f = (*figure)->source;
+            EXPECT_TRUE(s.left >= f.left && s.right <= f.right && s.top >= f.top && s.bottom <= f.bottom);
+            for (const PageRegion* r : regions) {
+                if (r == *figure) continue;
+                EXPECT_EQ(r->kind, RegionKind::kText) << "block " << block;
+                EXPECT_TRUE(r->source.left >= f.left && r->source.right <= f.right && r->source.top >= f.top &&
+                            r->source.bottom <= f.bottom)
+                    << "block " << block;
+            }
             continue;
         }
         for (size_t i = 0; i < regions.size(); ++i) {
@@ -298,6 +313,56 @@ TEST(Regions, LineArtTakenForTextBecomesADrawingAndDisplayTypeStaysText) {
     EXPECT_EQ(page.regions[1].kind, RegionKind::kDrawing);
     EXPECT_EQ(page.regions[2].kind, RegionKind::kText);
     expect_sound(page);
+}
+
+TEST(Regions, TextLinesInsideADrawingGetATextRegionAndScatteredDotsDoNot) {
+    DrawnPage drawn;
+    drawn.block(drawn.text(1500, 2200, 1600, 10));  // body text: the page's line height
+    // A framed drawing with a triangle of strokes on its right and, on its left, eight rows of
+    // letters (marks of a letter's size, a word space every fifth); then one of dots alone.
+    auto frame = [&](const Rect& r) {
+        drawn.ink(Rect{r.left, r.top, r.right, r.top + 3});
+        drawn.ink(Rect{r.left, r.bottom - 3, r.right, r.bottom});
+        drawn.ink(Rect{r.left, r.top, r.left + 3, r.bottom});
+        drawn.ink(Rect{r.right - 3, r.top, r.right, r.bottom});
+    };
+    const Rect art{300, 300, 2000, 1300};
+    frame(art);
+    for (int32_t d = 0; d < 700; d += 3) drawn.ink(Rect{1200 + d, 1200 - d, 1203 + d, 1203 - d});
+    Rect letters{INT32_MAX, INT32_MAX, 0, 0};
+    for (int32_t row = 0; row < 8; ++row)
+        for (int32_t n = 0, x = 400; n < 30; ++n, x += 22 + (n % 5 == 0 ? 14 : 0)) {
+            const Rect mark{x, 400 + row * kPitch, x + 15, 400 + row * kPitch + kLine - 1};
+            drawn.ink(mark);
+            letters = union_rect(letters, mark);
+        }
+    const int32_t drawing = drawn.block(art, 2);
+    const Rect dots_art{300, 1500, 1300, 2400};
+    frame(dots_art);
+    for (int32_t y = 1600; y < 2300; y += 90)
+        for (int32_t x = 400; x < 1200; x += 120) drawn.ink(Rect{x, y, x + 20, y + 20});
+    const int32_t dots = drawn.block(dots_art, 2);
+    const PageResult& page = drawn.build();
+    expect_sound(page);
+    std::vector<const PageRegion*> of_drawing;
+    std::vector<const PageRegion*> of_dots;
+    for (const PageRegion& r : page.regions) {
+        if (r.blocks == std::vector<int32_t>{drawing}) of_drawing.push_back(&r);
+        if (r.blocks == std::vector<int32_t>{dots}) of_dots.push_back(&r);
+    }
+    ASSERT_EQ(of_drawing.size(), 2u);
+    ASSERT_EQ(of_dots.size(), 1u);
+    EXPECT_EQ(of_dots[0]->kind, RegionKind::kDrawing);
+    const PageRegion* text = of_drawing[0]->kind == RegionKind::kText ? of_drawing[0] : of_drawing[1];
+    const PageRegion* art_region = text == of_drawing[0] ? of_drawing[1] : of_drawing[0];
+    EXPECT_EQ(art_region->kind, RegionKind::kDrawing);
+    EXPECT_EQ(text->kind, RegionKind::kText);
+    // The text region holds the letters and stays off the strokes on the right.
+    EXPECT_LE(text->source.left, letters.left);
+    EXPECT_LE(text->source.top, letters.top);
+    EXPECT_GE(text->source.right, letters.right);
+    EXPECT_GE(text->source.bottom, letters.bottom);
+    EXPECT_LT(text->source.right, 1200);
 }
 
 TEST(Regions, EveryTypeSideBySide) {

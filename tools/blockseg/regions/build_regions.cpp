@@ -10,6 +10,7 @@
 #include "regions/ink_rows.h"
 #include "regions/join_text.h"
 #include "regions/reading_order.h"
+#include "regions/text_in_figures.h"
 #include "regions/region_group.h"
 
 namespace blockseg::host {
@@ -43,6 +44,7 @@ void build_regions(PIX* ink, PageResult* page) {
     retype_drawings(&set, body_line);
     join_figures(&set);
     mark_text_in_figures(&set);
+    find_text_in_figures(ink, &set, body_line);
     divide_text_blocks(&set);
     join_nested_text(&set);
     grow_text_lines(&set, body_line);

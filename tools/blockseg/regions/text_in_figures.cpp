@@ -1,0 +1,163 @@
+// text_in_figures.cpp - text lines inside figures: letter-sized marks chained into lines, lines
+// stacked at a regular pitch.
+#include "regions/text_in_figures.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace blockseg::host {
+
+namespace {
+
+constexpr int32_t kMinLetterPercent = 40;    // a letter is at least this tall, of the line height
+constexpr int32_t kMaxLetterPercent = 130;   // and at most this tall
+constexpr int32_t kMaxLetterWidthLines = 2;  // and at most this many line heights wide
+constexpr int32_t kCentrePercent = 35;       // letters of one line have centres this close, of a line height
+constexpr int32_t kWordGapPercent = 100;     // and lie at most this far apart, of a line height
+constexpr int32_t kLineLetters = 6;          // a text line holds at least this many letters
+constexpr int32_t kLineWidthLines = 4;       // and is at least this many line heights wide
+constexpr int32_t kRunLines = 3;             // a run of text lines has at least this many
+constexpr int32_t kMinPitchPercent = 80;     // lines lie at least this far apart, of a line height
+constexpr int32_t kMaxPitchPercent = 300;    // and at most this far
+constexpr int32_t kPitchSlackPercent = 25;   // a run's pitch varies by at most this, of its first pitch
+constexpr int32_t kStackPercent = 50;        // lines of a run overlap this much of the narrower's width
+constexpr int32_t kDotsPerInch = 100;      // dots of grey print lie within dpi / this of each other
+constexpr int32_t kMaxMarks = 200000;        // a figure with more marks than this is not searched
+
+struct TextLine {
+    Rect box;
+    int32_t centre = 0;  // twice the vertical centre of the line's letters (pixels * 2)
+    int32_t letters = 0;
+};
+
+// letters_of: the letter-sized marks of `box` (page pixels) on `ink`, in page pixels, sorted by
+// their left edge; empty when the clip fails or holds too many marks.
+std::vector<Rect> letters_of(PIX* ink, const Rect& box, int32_t line, int32_t dpi) {
+    std::vector<Rect> out;
+    BOX* clip = boxCreate(box.left, box.top, width(box), height(box));
+    PIX* part = clip != nullptr ? pixClipRectangle(ink, clip, nullptr) : nullptr;
+    boxDestroy(&clip);
+    if (part == nullptr) return out;
+    // Letters printed in grey come as dots: a small dilation makes each letter one mark again.
+    const int32_t grow = std::max(1, dpi / kDotsPerInch);
+    PIX* grown = pixDilateBrick(nullptr, part, grow, grow);
+    pixDestroy(&part);
+    if (grown == nullptr) return out;
+    BOXA* marks = pixConnCompBB(grown, 8);
+    pixDestroy(&grown);
+    if (marks == nullptr) return out;
+    const int32_t n = boxaGetCount(marks);
+    if (n <= kMaxMarks) {
+        for (int32_t i = 0; i < n; ++i) {
+            l_int32 x = 0, y = 0, w = 0, h = 0;
+            if (boxaGetBoxGeometry(marks, i, &x, &y, &w, &h) != 0) continue;
+            if (h * 100 < kMinLetterPercent * line || h * 100 > kMaxLetterPercent * line) continue;
+            if (w > kMaxLetterWidthLines * line) continue;
+            out.push_back(Rect{box.left + x, box.top + y, box.left + x + w - 1, box.top + y + h - 1});
+        }
+    }
+    boxaDestroy(&marks);
+    std::sort(out.begin(), out.end(), [](const Rect& a, const Rect& b) { return a.left < b.left; });
+    return out;
+}
+
+// chain_lines: the letters chained left to right into lines; only lines of enough letters and
+// width are kept, sorted by their centre.
+std::vector<TextLine> chain_lines(const std::vector<Rect>& letters, int32_t line) {
+    std::vector<TextLine> open;
+    const int32_t near = kCentrePercent * line * 2 / 100;
+    const int32_t gap = kWordGapPercent * line / 100;
+    for (const Rect& r : letters) {
+        const int32_t centre = r.top + r.bottom;
+        TextLine* best = nullptr;
+        for (TextLine& t : open) {
+            if (r.left - t.box.right > gap || std::abs(centre - t.centre) > near) continue;
+            if (best == nullptr || std::abs(centre - t.centre) < std::abs(centre - best->centre)) best = &t;
+        }
+        if (best == nullptr) {
+            open.push_back(TextLine{r, centre, 1});
+            continue;
+        }
+        best->box = union_of(best->box, r);
+        best->centre = (best->centre * best->letters + centre) / (best->letters + 1);
+        ++best->letters;
+    }
+    std::vector<TextLine> kept;
+    for (const TextLine& t : open)
+        if (t.letters >= kLineLetters && width(t.box) >= kLineWidthLines * line) kept.push_back(t);
+    std::sort(kept.begin(), kept.end(), [](const TextLine& a, const TextLine& b) { return a.centre < b.centre; });
+    return kept;
+}
+
+bool stacked(const Rect& a, const Rect& b) {
+    return overlap_x(a, b) * 100 >= kStackPercent * std::min(width(a), width(b));
+}
+
+// runs_of: rectangles of the runs of at least kRunLines lines stacked at a regular pitch.
+std::vector<Rect> runs_of(const std::vector<TextLine>& lines, int32_t line) {
+    std::vector<Rect> out;
+    std::vector<bool> used(lines.size(), false);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (used[i]) continue;
+        used[i] = true;
+        Rect box = lines[i].box;
+        size_t last = i;
+        int32_t pitch = 0;  // twice the pitch, as the centres
+        int32_t count = 1;
+        for (size_t j = i + 1; j < lines.size(); ++j) {
+            if (used[j] || !stacked(lines[last].box, lines[j].box)) continue;
+            const int32_t step = lines[j].centre - lines[last].centre;
+            if (step * 100 < kMinPitchPercent * line * 2) continue;
+            if (step * 100 > kMaxPitchPercent * line * 2) break;
+            if (pitch > 0 && std::abs(step - pitch) * 100 > kPitchSlackPercent * pitch) break;
+            if (pitch == 0) pitch = step;
+            used[j] = true;
+            box = union_of(box, lines[j].box);
+            last = j;
+            ++count;
+        }
+        if (count >= kRunLines) out.push_back(box);
+    }
+    // A line broken by a gap wider than a word space starts runs of its own beside its run: runs
+    // that overlap are one.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < out.size() && !joined; ++i)
+            for (size_t j = i + 1; j < out.size(); ++j) {
+                if (overlap_x(out[i], out[j]) <= 0 || overlap_y(out[i], out[j]) <= 0) continue;
+                out[i] = union_of(out[i], out[j]);
+                out.erase(out.begin() + std::ptrdiff_t(j));
+                joined = true;
+                break;
+            }
+    }
+    return out;
+}
+
+}  // namespace
+
+void find_text_in_figures(PIX* ink, GroupSet* set, int32_t line) {
+    if (ink == nullptr || pixGetDepth(ink) != 1 || line <= 0) return;
+    std::vector<RegionGroup>& groups = set->groups();
+    const size_t count = groups.size();
+    for (size_t f = 0; f < count; ++f) {
+        if (!groups[f].alive || is_text(groups[f])) continue;
+        const Rect box = groups[f].box;
+        if (height(box) < kRunLines * line || width(box) < kLineWidthLines * line) continue;
+        const std::vector<Rect> letters = letters_of(ink, box, line, set->dpi());
+        const std::vector<TextLine> lines = chain_lines(letters, line);
+        for (const Rect& run : runs_of(lines, line)) {
+            RegionGroup piece = groups[f];
+            piece.kind = RegionKind::kText;
+            piece.role = TextRole::kParagraph;
+            piece.box = run;
+            piece.working = set->working_of(run);
+            piece.figure = int32_t(f);  // grown and joined only within its figure
+            groups.push_back(std::move(piece));
+            set->measure(groups.size() - 1);
+        }
+    }
+}
+
+}  // namespace blockseg::host
