@@ -7,16 +7,8 @@ namespace blockseg::host {
 
 namespace {
 
-constexpr int32_t kBitsPerWord = 32;  // pixels in one word of a Leptonica row
 constexpr int32_t kSampledRows = 64;  // rows of a tall band looked at when counting a column's ink
 constexpr int32_t kCountPlanes = 8;   // binary digits of a column's count: a band samples < 2 * kSampledRows rows
-
-// popcount32: the set bits of v, without a library call where the processor lacks the instruction.
-int32_t popcount32(uint32_t v) {
-    v = v - ((v >> 1) & 0x55555555u);
-    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
-    return int32_t((((v + (v >> 4)) & 0x0f0f0f0fu) * 0x01010101u) >> 24);
-}
 
 // fill_counts: row[k] = the set bits of line[0..k-1], for k = 0..words; `skip_blank` passes over
 // blank words without counting them (worth it where counting is a library call).
@@ -115,42 +107,9 @@ void InkRows::band_words(int32_t y0, int32_t y1, int32_t wl, int32_t wr, int32_t
     }
 }
 
-const uint32_t* InkRows::counts(int32_t y) const {
-    uint32_t* row = counts_.get() + size_t(y) * size_t(wpl_ + 1);
-    if (!counted_[size_t(y)]) {
-        count_row(data_ + size_t(y) * size_t(wpl_), wpl_, row);
-        counted_[size_t(y)] = 1;
-    }
-    return row;
-}
-
-int32_t InkRows::row_count(int32_t y, int32_t left, int32_t right) const {
-    const uint32_t* line = data_ + size_t(y) * size_t(wpl_);
-    const uint32_t* row = counts(y);
-    const int32_t wl = left / kBitsPerWord;
-    const int32_t wr = right / kBitsPerWord;
-    int32_t n = int32_t(row[wr + 1] - row[wl]);
-    // Less the pixels of the edge words outside left..right (and any pad bits past the page).
-    if (const uint32_t before = line[wl] & ~(0xffffffffu >> (left % kBitsPerWord))) n -= popcount32(before);
-    if (right % kBitsPerWord != 31)
-        if (const uint32_t after = line[wr] & (0xffffffffu >> (right % kBitsPerWord + 1))) n -= popcount32(after);
-    return n;
-}
-
-bool InkRows::any(int32_t y, int32_t left, int32_t right) const {
-    if (y < 0 || y >= height_) return false;
-    left = std::max(left, 0);
-    right = std::min(right, width_ - 1);
-    if (left > right) return false;
-    return row_count(y, left, right) > 0;
-}
-
-bool InkRows::row_holds_ink(int32_t y, int32_t left, int32_t right) const {
-    if (y < 0 || y >= height_) return false;
-    left = std::max(left, 0);
-    right = std::min(right, width_ - 1);
-    if (left > right) return false;
-    return row_count(y, left, right) >= mark_rows_;
+void InkRows::fill_row(int32_t y, uint32_t* row) const {
+    count_row(data_ + size_t(y) * size_t(wpl_), wpl_, row);
+    counted_[size_t(y)] = 1;
 }
 
 int64_t InkRows::count(int32_t left, int32_t top, int32_t right, int32_t bottom) const {

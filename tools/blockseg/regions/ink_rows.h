@@ -40,11 +40,21 @@ public:
 
     // any: true when row y holds ink in columns left..right (inclusive, clipped to the page);
     // false for rows outside the page or an empty range.
-    bool any(int32_t y, int32_t left, int32_t right) const;
+    bool any(int32_t y, int32_t left, int32_t right) const {
+        if (y < 0 || y >= height_) return false;
+        left = std::max(left, 0);
+        right = std::min(right, width_ - 1);
+        return left <= right && row_count(y, left, right) > 0;
+    }
 
     // row_holds_ink: true when row y holds at least as many inked pixels in left..right as the
     // constructor's mark_rows (a speck's few pixels do not make a row of text).
-    bool row_holds_ink(int32_t y, int32_t left, int32_t right) const;
+    bool row_holds_ink(int32_t y, int32_t left, int32_t right) const {
+        if (y < 0 || y >= height_) return false;
+        left = std::max(left, 0);
+        right = std::min(right, width_ - 1);
+        return left <= right && row_count(y, left, right) >= mark_rows_;
+    }
 
     // count: the inked pixels of the rectangle left..right x top..bottom (clipped to the page).
     int64_t count(int32_t left, int32_t top, int32_t right, int32_t bottom) const;
@@ -72,11 +82,40 @@ public:
     int32_t reach(int32_t top, int32_t bottom, int32_t from, int32_t step, int32_t limit, int32_t max_blank) const;
 
 private:
+    static constexpr int32_t kBitsPerWord = 32;  // pixels in one word of a Leptonica row
+
+    // popcount32: the set bits of v, without a library call where the processor lacks the
+    // instruction.
+    static int32_t popcount32(uint32_t v) {
+        v = v - ((v >> 1) & 0x55555555u);
+        v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+        return int32_t((((v + (v >> 4)) & 0x0f0f0f0fu) * 0x01010101u) >> 24);
+    }
+
     // counts: the summary of row y (on the page): entry k is the number of inked pixels in its
     // words 0..k-1, for k = 0..wpl; counted on first use.
-    const uint32_t* counts(int32_t y) const;
+    const uint32_t* counts(int32_t y) const {
+        uint32_t* row = counts_.get() + size_t(y) * size_t(wpl_ + 1);
+        if (!counted_[size_t(y)]) fill_row(y, row);
+        return row;
+    }
+    // fill_row: fills `row`, the summary of row y, and marks it counted.
+    void fill_row(int32_t y, uint32_t* row) const;
+
     // row_count: the inked pixels of row y in columns left..right, all on the page, left <= right.
-    int32_t row_count(int32_t y, int32_t left, int32_t right) const;
+    int32_t row_count(int32_t y, int32_t left, int32_t right) const {
+        const uint32_t* line = data_ + size_t(y) * size_t(wpl_);
+        const uint32_t* row = counts(y);
+        const int32_t wl = left / kBitsPerWord;
+        const int32_t wr = right / kBitsPerWord;
+        int32_t n = int32_t(row[wr + 1] - row[wl]);
+        // Less the pixels of the edge words outside left..right (and any pad bits past the page).
+        if (const uint32_t before = line[wl] & ~(0xffffffffu >> (left % kBitsPerWord))) n -= popcount32(before);
+        if (right % kBitsPerWord != 31)
+            if (const uint32_t after = line[wr] & (0xffffffffu >> (right % kBitsPerWord + 1))) n -= popcount32(after);
+        return n;
+    }
+
     // column_word: bit c (most significant first) set when column 32 * word + c holds ink in rows
     // y0..y1 (on the page): `mark` inked pixels, or as the constructor says.
     uint32_t column_word(int32_t y0, int32_t y1, int32_t word) const {
