@@ -103,6 +103,20 @@ bool write_outputs(Run& run, const PageTask& task, const Input& input, PageOutco
     return ok;
 }
 
+// page_bytes: the bytes of a reopenable input for one of its pages: read again for a one-page
+// input, shared with its other pages in flight for a multi-page one.  Null with *reason when the
+// file cannot be read any more.
+std::shared_ptr<const InputBytes> page_bytes(Input& input, std::string* reason) {
+    if (input.survey.pages <= 1) return InputBytes::open(input.path, reason);
+    std::lock_guard lock(input.bytes_mutex);
+    std::shared_ptr<const InputBytes> bytes = input.shared_bytes.lock();
+    if (!bytes) {
+        bytes = InputBytes::open(input.path, reason);
+        input.shared_bytes = bytes;
+    }
+    return bytes;
+}
+
 // run_page: task `seq` from its bytes to its outputs; every failure is reported and counted once.
 void run_page(Run& run, size_t seq) {
     const PageTask& task = run.plan.tasks[seq];
@@ -121,10 +135,10 @@ void run_page(Run& run, size_t seq) {
     if (task.skip) return finished(true);
 
     std::string reason;
-    std::unique_ptr<InputBytes> reopened;
+    std::shared_ptr<const InputBytes> reopened;
     const InputBytes* bytes = input.kept.get();
     if (bytes == nullptr) {
-        reopened = InputBytes::open(input.path, &reason);
+        reopened = page_bytes(input, &reason);
         if (!reopened) return fail(reason);
         bytes = reopened.get();
     }

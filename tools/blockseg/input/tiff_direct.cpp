@@ -63,10 +63,10 @@ bool ink_is_zero(TIFF* tif, uint16_t compression, bool* known) {
 
 bool read_tiff_direct(const uint8_t* data, size_t size, uint64_t directory, DirectPage* page) {
     TiffMemory memory{data, toff_t(size), 0};
-    const std::unique_ptr<TIFF, TiffClose> tif(open_tiff_memory(&memory));
+    const std::unique_ptr<TIFF, TiffClose> tif(open_tiff_memory_at(&memory, directory));
     if (!tif) return false;
     TIFF* t = tif.get();
-    if (directory != uint64_t(TIFFCurrentDirOffset(t)) && !TIFFSetSubDirectory(t, toff_t(directory))) return false;
+    if (directory != uint64_t(TIFFCurrentDirOffset(t))) return false;
     uint16_t format = 0, compression = 0, bits = 0, samples = 0, orientation = ORIENTATION_TOPLEFT;
     uint16_t* red = nullptr;
     uint16_t* green = nullptr;

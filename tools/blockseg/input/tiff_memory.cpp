@@ -15,6 +15,19 @@ tmsize_t stream_read(thandle_t handle, void* buffer, tmsize_t n) {
     const toff_t left = s->pos < s->size ? s->size - s->pos : 0;
     const toff_t count = std::min<toff_t>(left, toff_t(n));
     if (count > 0) std::memcpy(buffer, s->data + s->pos, size_t(count));
+    if (s->first_directory != 0 && s->size >= 16 && s->pos < 16) {
+        // The header's offset of the first directory: bytes 4..7 of a classic TIFF, 8..15 of a
+        // BigTIFF, in the file's byte order.
+        const bool little = s->data[0] == 'I';
+        const bool big_tiff = (little ? s->data[2] : s->data[3]) == 43;
+        const toff_t at = big_tiff ? 8 : 4, width = big_tiff ? 8 : 4;
+        for (toff_t i = 0; i < width; ++i) {
+            const toff_t byte = at + i;
+            if (byte < s->pos || byte >= s->pos + count) continue;
+            const toff_t shift = 8 * (little ? i : width - 1 - i);
+            static_cast<uint8_t*>(buffer)[byte - s->pos] = uint8_t((s->first_directory >> shift) & 0xff);
+        }
+    }
     s->pos += count;
     return tmsize_t(count);
 }
@@ -42,6 +55,11 @@ TIFF* open_tiff_memory(TiffMemory* memory) {
     });
     return TIFFClientOpen("input", "rm", memory, stream_read, stream_write, stream_seek, stream_close, stream_size,
                           nullptr, nullptr);
+}
+
+TIFF* open_tiff_memory_at(TiffMemory* memory, uint64_t directory) {
+    memory->first_directory = toff_t(directory);
+    return open_tiff_memory(memory);
 }
 
 }  // namespace blockseg::host

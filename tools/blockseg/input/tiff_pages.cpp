@@ -1,6 +1,8 @@
 // tiff_pages.cpp - libtiff over bytes in memory, reading directories only.
 #include "input/tiff_pages.h"
 
+#include "input/tiff_memory.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -11,48 +13,6 @@
 namespace blockseg::host {
 
 namespace {
-
-// Bytes in memory as a libtiff client stream.
-struct MemoryStream {
-    const uint8_t* data;
-    toff_t size;
-    toff_t pos;
-};
-
-tmsize_t stream_read(thandle_t handle, void* buffer, tmsize_t n) {
-    auto* s = static_cast<MemoryStream*>(handle);
-    const toff_t left = s->pos < s->size ? s->size - s->pos : 0;
-    const toff_t count = std::min<toff_t>(left, toff_t(n));
-    if (count > 0) std::memcpy(buffer, s->data + s->pos, size_t(count));
-    s->pos += count;
-    return tmsize_t(count);
-}
-
-tmsize_t stream_write(thandle_t, void*, tmsize_t) { return 0; }
-
-toff_t stream_seek(thandle_t handle, toff_t offset, int whence) {
-    auto* s = static_cast<MemoryStream*>(handle);
-    const toff_t base = whence == SEEK_CUR ? s->pos : whence == SEEK_END ? s->size : 0;
-    s->pos = base + offset;
-    return s->pos;
-}
-
-int stream_close(thandle_t) { return 0; }
-
-toff_t stream_size(thandle_t handle) { return static_cast<MemoryStream*>(handle)->size; }
-
-// open_stream: libtiff on the bytes of `stream`, positioned on the first directory; null when that
-// cannot be read.  libtiff's own messages would go to stderr without file or page; the caller
-// reports instead.
-TIFF* open_stream(MemoryStream* stream) {
-    static std::once_flag quiet;
-    std::call_once(quiet, [] {
-        TIFFSetErrorHandler(nullptr);
-        TIFFSetWarningHandler(nullptr);
-    });
-    return TIFFClientOpen("input", "rm", stream, stream_read, stream_write, stream_seek, stream_close, stream_size,
-                          nullptr, nullptr);
-}
 
 // read_uint: an unsigned integer of `bytes` bytes at data[at], in the file's byte order; 0 when it
 // lies beyond the end.
@@ -81,8 +41,8 @@ uint64_t next_directory(const uint8_t* data, size_t size, bool big_endian, bool 
 
 bool tiff_pages(const uint8_t* data, size_t size, TiffChain* chain) {
     *chain = TiffChain{};
-    MemoryStream stream{data, toff_t(size), 0};
-    TIFF* tif = open_stream(&stream);
+    TiffMemory stream{data, toff_t(size), 0};
+    TIFF* tif = open_tiff_memory(&stream);
     if (tif == nullptr) return false;
     chain->offsets.push_back(uint64_t(TIFFCurrentDirOffset(tif)));
     while (!TIFFLastDirectory(tif)) {
@@ -105,12 +65,12 @@ bool tiff_pages(const uint8_t* data, size_t size, TiffChain* chain) {
 }
 
 bool tiff_page_size(const uint8_t* data, size_t size, uint64_t offset, int32_t* width, int32_t* height) {
-    MemoryStream stream{data, toff_t(size), 0};
-    TIFF* tif = open_stream(&stream);
+    TiffMemory stream{data, toff_t(size), 0};
+    TIFF* tif = open_tiff_memory_at(&stream, offset);
     if (tif == nullptr) return false;
     uint32_t w = 0, h = 0;
-    const bool ok = (offset == uint64_t(TIFFCurrentDirOffset(tif)) || TIFFSetSubDirectory(tif, toff_t(offset))) &&
-                    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) == 1 && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) == 1;
+    const bool ok = offset == uint64_t(TIFFCurrentDirOffset(tif)) && TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) == 1 &&
+                    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) == 1;
     TIFFClose(tif);
     if (!ok || w > uint32_t(INT32_MAX) || h > uint32_t(INT32_MAX)) return false;
     *width = int32_t(w);
