@@ -42,9 +42,11 @@ void build_regions(PIX* ink, PageResult* page) {
     GroupSet set(*page, rows);
     const int32_t body_line = page_line_height(set);
     retype_drawings(&set, body_line);
+    // Text is looked for in each block typed as a figure before the pieces of one figure join,
+    // while a line set beside a picture still lies at the edge of that picture's block.
+    find_text_in_figures(ink, &set, body_line);
     join_figures(&set);
     mark_text_in_figures(&set);
-    find_text_in_figures(ink, &set, body_line);
     divide_text_blocks(&set);
     join_nested_text(&set);
     grow_text_lines(&set, body_line);

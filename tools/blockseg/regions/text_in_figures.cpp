@@ -23,6 +23,9 @@ constexpr int32_t kMaxPitchPercent = 300;    // and at most this far
 constexpr int32_t kPitchSlackPercent = 25;   // a run's pitch varies by at most this, of its first pitch
 constexpr int32_t kStackPercent = 50;        // lines of a run overlap this much of the narrower's width
 constexpr int32_t kDotsPerInch = 100;      // dots of grey print lie within dpi / this of each other
+constexpr int32_t kEdgeLetters = 12;         // a single line at a figure's top or bottom edge holds this many
+constexpr int32_t kEdgeLines = 1;            // and lies within this many line heights of the edge
+constexpr int32_t kClearPercent = 25;        // with no graphic over more than this of its height
 constexpr int32_t kMaxMarks = 200000;        // a figure with more marks than this is not searched
 
 struct TextLine {
@@ -32,8 +35,9 @@ struct TextLine {
 };
 
 // letters_of: the letter-sized marks of `box` (page pixels) on `ink`, in page pixels, sorted by
-// their left edge; empty when the clip fails or holds too many marks.
-std::vector<Rect> letters_of(PIX* ink, const Rect& box, int32_t line, int32_t dpi) {
+// their left edge, and in *large the marks too tall or wide for a letter; both empty when the clip
+// fails or holds too many marks.
+std::vector<Rect> letters_of(PIX* ink, const Rect& box, int32_t line, int32_t dpi, std::vector<Rect>* large) {
     std::vector<Rect> out;
     BOX* clip = boxCreate(box.left, box.top, width(box), height(box));
     PIX* part = clip != nullptr ? pixClipRectangle(ink, clip, nullptr) : nullptr;
@@ -52,9 +56,9 @@ std::vector<Rect> letters_of(PIX* ink, const Rect& box, int32_t line, int32_t dp
         for (int32_t i = 0; i < n; ++i) {
             l_int32 x = 0, y = 0, w = 0, h = 0;
             if (boxaGetBoxGeometry(marks, i, &x, &y, &w, &h) != 0) continue;
-            if (h * 100 < kMinLetterPercent * line || h * 100 > kMaxLetterPercent * line) continue;
-            if (w > kMaxLetterWidthLines * line) continue;
-            out.push_back(Rect{box.left + x, box.top + y, box.left + x + w - 1, box.top + y + h - 1});
+            const Rect mark{box.left + x, box.top + y, box.left + x + w - 1, box.top + y + h - 1};
+            if (h * 100 > kMaxLetterPercent * line || w > kMaxLetterWidthLines * line) large->push_back(mark);
+            else if (h * 100 >= kMinLetterPercent * line) out.push_back(mark);
         }
     }
     boxaDestroy(&marks);
@@ -135,6 +139,20 @@ std::vector<Rect> runs_of(const std::vector<TextLine>& lines, int32_t line) {
     return out;
 }
 
+// edge_line: a line of many letters, in no run, along the top or bottom edge of the figure `box`
+// with no graphic (`large` marks) beside it in its rows: a sentence set just above or below a
+// picture that the library took into the picture's block.
+bool edge_line(const TextLine& t, const Rect& box, int32_t line, const std::vector<Rect>& large,
+               const std::vector<Rect>& runs) {
+    if (t.letters < kEdgeLetters) return false;
+    if (t.box.top - box.top > kEdgeLines * line && box.bottom - t.box.bottom > kEdgeLines * line) return false;
+    for (const Rect& r : runs)
+        if (intersection_area(r, t.box) > 0) return false;
+    for (const Rect& g : large)
+        if (overlap_x(g, box) > 0 && overlap_y(g, t.box) * 100 > kClearPercent * height(t.box)) return false;
+    return true;
+}
+
 }  // namespace
 
 void find_text_in_figures(PIX* ink, GroupSet* set, int32_t line) {
@@ -145,9 +163,13 @@ void find_text_in_figures(PIX* ink, GroupSet* set, int32_t line) {
         if (!groups[f].alive || is_text(groups[f])) continue;
         const Rect box = groups[f].box;
         if (height(box) < kRunLines * line || width(box) < kLineWidthLines * line) continue;
-        const std::vector<Rect> letters = letters_of(ink, box, line, set->dpi());
+        std::vector<Rect> large;
+        const std::vector<Rect> letters = letters_of(ink, box, line, set->dpi(), &large);
         const std::vector<TextLine> lines = chain_lines(letters, line);
-        for (const Rect& run : runs_of(lines, line)) {
+        std::vector<Rect> runs = runs_of(lines, line);
+        for (const TextLine& t : lines)
+            if (edge_line(t, box, line, large, runs)) runs.push_back(t.box);
+        for (const Rect& run : runs) {
             RegionGroup piece = groups[f];
             piece.kind = RegionKind::kText;
             piece.role = TextRole::kParagraph;
