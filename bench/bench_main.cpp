@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
     register_step_benchmarks(settings);
 #ifdef BLOCKSEG_BENCH_INPUT_KINDS
     register_writer_benchmarks(settings);
+    register_preprocess_benchmarks(settings);
 #endif
 
     MedianCollector collector;

@@ -4,6 +4,7 @@
 //   register_page_benchmarks()   whole calls, memcpy, Leptonica, Tesseract, scaling, threads
 //   register_step_benchmarks()   the inner steps of the core
 //   register_writer_benchmarks() the command's JSON and PAGE XML writers on a typical page
+//   register_preprocess_benchmarks() the command's default preprocessing checks on the sample page
 //   tesseract_problem()          why Tesseract cannot run, if it cannot
 //   step_names(), thread_counts()   what was registered, in order, for the report
 #pragma once
@@ -27,6 +28,7 @@ void register_page_benchmarks(const RunSettings& settings);
 std::string tesseract_problem();
 void register_step_benchmarks(const RunSettings& settings);
 void register_writer_benchmarks(const RunSettings& settings);
+void register_preprocess_benchmarks(const RunSettings& settings);
 
 // step_names: the names of the step benchmarks, in the order they were registered.
 const std::vector<std::string>& step_names();
