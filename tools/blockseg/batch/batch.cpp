@@ -104,17 +104,13 @@ bool write_outputs(Run& run, const PageTask& task, const Input& input, PageOutco
 }
 
 // page_bytes: the bytes of a reopenable input for one of its pages: read again for a one-page
-// input, shared with its other pages in flight for a multi-page one.  Null with *reason when the
+// input, read once and shared by the pages of a multi-page one (until its last page is done).  Null with *reason when the
 // file cannot be read any more.
 std::shared_ptr<const InputBytes> page_bytes(Input& input, std::string* reason) {
     if (input.survey.pages <= 1) return InputBytes::open(input.path, reason);
     std::lock_guard lock(input.bytes_mutex);
-    std::shared_ptr<const InputBytes> bytes = input.shared_bytes.lock();
-    if (!bytes) {
-        bytes = InputBytes::open(input.path, reason);
-        input.shared_bytes = bytes;
-    }
-    return bytes;
+    if (!input.shared_bytes) input.shared_bytes = InputBytes::open(input.path, reason);
+    return input.shared_bytes;
 }
 
 // run_page: task `seq` from its bytes to its outputs; every failure is reported and counted once.
@@ -131,6 +127,16 @@ void run_page(Run& run, size_t seq) {
         report_error(input.path, page, reason);
         finished(false);
     };
+    // The last page of a multi-page input lets go of the bytes its pages shared.
+    struct LastPage {
+        Input& input;
+        bool last;
+        ~LastPage() {
+            if (!last) return;
+            std::lock_guard lock(input.bytes_mutex);
+            input.shared_bytes.reset();
+        }
+    } last_page{input, input.survey.pages > 1 && task.index + 1 == input.survey.pages};
     if (!task.conflict.empty()) return fail(task.conflict);  // whatever --skip-existing finds there
     if (task.skip) return finished(true);
 

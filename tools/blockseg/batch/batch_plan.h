@@ -29,10 +29,10 @@ enum class Destination { none, standard_output, file, directory };
 struct Input {
     std::string path;                  // as given; "-" for standard input
     std::unique_ptr<InputBytes> kept;  // the bytes of an input that cannot be opened again (a pipe)
-    // The bytes of a multi-page input while some of its pages are being segmented, shared by them
-    // so that a book is read once, not once a page.
+    // The bytes of a multi-page input from its first page read to its last page's end, shared by
+    // its pages so that a book is read once, not once a page.
     std::mutex bytes_mutex;
-    std::weak_ptr<const InputBytes> shared_bytes;
+    std::shared_ptr<const InputBytes> shared_bytes;
     ImageSurvey survey;
     bool ok = false;                   // surveyed (or skipped); its pages are planned
     bool skipped = false;              // --skip-existing found its outputs without opening it
