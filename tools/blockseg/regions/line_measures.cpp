@@ -17,7 +17,9 @@ struct Run {
     int32_t height() const { return bottom - top + 1; }
 };
 
-int32_t median(std::vector<int32_t> values) {
+// median: the middle value of `values` (the upper of the two middle ones), reordering them; 0 for
+// none.
+int32_t median(std::vector<int32_t>& values) {
     if (values.empty()) return 0;
     const size_t mid = values.size() / 2;
     std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(mid), values.end());
@@ -27,8 +29,10 @@ int32_t median(std::vector<int32_t> values) {
 // fold_small_runs: joins every run much lower than the median run to the nearer of its
 // neighbours (accents above a line, the dot of a stray mark), until none is left.
 void fold_small_runs(std::vector<Run>* runs) {
+    std::vector<int32_t> heights;
+    heights.reserve(runs->size());
     while (runs->size() > 1) {
-        std::vector<int32_t> heights;
+        heights.clear();
         for (const Run& r : *runs) heights.push_back(r.height());
         const int32_t limit = median(heights) * kSmallRunPercent / 100;
         size_t smallest = 0;
