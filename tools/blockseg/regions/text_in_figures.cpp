@@ -26,6 +26,9 @@ constexpr int32_t kDotsPerInch = 100;      // dots of grey print lie within dpi 
 constexpr int32_t kEdgeLetters = 12;         // a single line at a figure's top or bottom edge holds this many
 constexpr int32_t kEdgeLines = 1;            // and lies within this many line heights of the edge
 constexpr int32_t kClearPercent = 25;        // with no graphic over more than this of its height
+constexpr int32_t kDensePercent = 20;        // a figure with ink over this share is a photograph or a tint:
+                                             // only its edge strips are searched (for edge lines)
+constexpr int32_t kStripLines = 3;           // each strip this many line heights tall
 constexpr int32_t kMaxMarks = 200000;        // a figure with more marks than this is not searched
 
 struct TextLine {
@@ -70,13 +73,25 @@ std::vector<Rect> letters_of(PIX* ink, const Rect& box, int32_t line, int32_t dp
 // width are kept, sorted by their centre.
 std::vector<TextLine> chain_lines(const std::vector<Rect>& letters, int32_t line) {
     std::vector<TextLine> open;
+    std::vector<TextLine> kept;
     const int32_t near = kCentrePercent * line * 2 / 100;
     const int32_t gap = kWordGapPercent * line / 100;
+    auto keep = [&](const TextLine& t) {
+        if (t.letters >= kLineLetters && width(t.box) >= kLineWidthLines * line) kept.push_back(t);
+    };
     for (const Rect& r : letters) {
+        // Letters come left to right: a line ending more than a word space before this letter
+        // takes no further letter, and leaves the open ones (so that the search stays short).
+        size_t still = 0;
+        for (size_t k = 0; k < open.size(); ++k) {
+            if (r.left - open[k].box.right > gap) keep(open[k]);
+            else open[still++] = open[k];
+        }
+        open.resize(still);
         const int32_t centre = r.top + r.bottom;
         TextLine* best = nullptr;
         for (TextLine& t : open) {
-            if (r.left - t.box.right > gap || std::abs(centre - t.centre) > near) continue;
+            if (std::abs(centre - t.centre) > near) continue;
             if (best == nullptr || std::abs(centre - t.centre) < std::abs(centre - best->centre)) best = &t;
         }
         if (best == nullptr) {
@@ -87,9 +102,7 @@ std::vector<TextLine> chain_lines(const std::vector<Rect>& letters, int32_t line
         best->centre = (best->centre * best->letters + centre) / (best->letters + 1);
         ++best->letters;
     }
-    std::vector<TextLine> kept;
-    for (const TextLine& t : open)
-        if (t.letters >= kLineLetters && width(t.box) >= kLineWidthLines * line) kept.push_back(t);
+    for (const TextLine& t : open) keep(t);
     std::sort(kept.begin(), kept.end(), [](const TextLine& a, const TextLine& b) { return a.centre < b.centre; });
     return kept;
 }
@@ -163,12 +176,25 @@ void find_text_in_figures(PIX* ink, GroupSet* set, int32_t line) {
         if (!groups[f].alive || is_text(groups[f])) continue;
         const Rect box = groups[f].box;
         if (height(box) < kRunLines * line || width(box) < kLineWidthLines * line) continue;
-        std::vector<Rect> large;
-        const std::vector<Rect> letters = letters_of(ink, box, line, set->dpi(), &large);
-        const std::vector<TextLine> lines = chain_lines(letters, line);
-        std::vector<Rect> runs = runs_of(lines, line);
-        for (const TextLine& t : lines)
-            if (edge_line(t, box, line, large, runs)) runs.push_back(t.box);
+        // Text is never so dense; in a photograph or a tint only a line along an edge is looked for,
+        // in a strip at the top and at the bottom, which spares the marks of the whole picture.
+        const bool dense = set->ink().count(box.left, box.top, box.right, box.bottom) * 100 >= kDensePercent * area(box);
+        std::vector<Rect> areas{box};
+        if (dense) {
+            const int32_t strip = kStripLines * line;
+            areas = {Rect{box.left, box.top, box.right, std::min(box.bottom, box.top + strip - 1)},
+                     Rect{box.left, std::max(box.top, box.bottom - strip + 1), box.right, box.bottom}};
+            if (areas[1].top <= areas[0].bottom) areas.pop_back();
+        }
+        std::vector<Rect> runs;
+        for (const Rect& part : areas) {
+            std::vector<Rect> large;
+            const std::vector<TextLine> lines = chain_lines(letters_of(ink, part, line, set->dpi(), &large), line);
+            std::vector<Rect> found = dense ? std::vector<Rect>{} : runs_of(lines, line);
+            for (const TextLine& t : lines)
+                if (edge_line(t, box, line, large, found)) found.push_back(t.box);
+            runs.insert(runs.end(), found.begin(), found.end());
+        }
         for (const Rect& run : runs) {
             RegionGroup piece = groups[f];
             piece.kind = RegionKind::kText;
