@@ -195,7 +195,8 @@ class Page:
 
     def to_page_xml(self, coords: str = "source", level: Optional[str] = None,
                     timestamp: Optional[str] = None) -> str:
-        """The page as the command's PAGE XML (2019-07-15 schema)."""
+        """The page as the command's PAGE XML (2019-07-15 schema), always in the scan's pixels whatever
+        ``coords`` says: PAGE points refer to the image that imageFilename names."""
         return document([self], "page", coords, timestamp, level)
 
     def to_hocr(self, coords: str = "source", level: Optional[str] = None,

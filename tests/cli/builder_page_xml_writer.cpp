@@ -96,7 +96,9 @@ public:
     std::string finish() override {
         if (!page_) return "";
         const PageResult& page = *page_;
-        const Coords coords = settings_.coords;
+        // Always the scan's pixels: a PAGE consumer opens imageFilename and reads every point on that
+        // image, and the working image exists in no file.
+        const Coords coords = Coords::source;
         pugi::xml_document doc;
         pugi::xml_node root = append_schema_root(doc, "PcGts", kNamespace, kSchemaLocation);
 
@@ -114,6 +116,7 @@ public:
         item("imageProperties", "pages", std::to_string(page.pages));
         item("processingStep", "coordinates", coords_name(coords));
         item("processingStep", "resolution", dpi_from_name(page.dpi_from));
+        for (const std::string& step : page.preprocessing) item("processingStep", "preprocessing", xml_text(step));
 
         pugi::xml_node p = root.append_child("Page");
         p.append_attribute("imageFilename") = xml_text(image_filename(page.file, settings_.document_dir)).c_str();

@@ -284,6 +284,7 @@ TEST(Writers, XmlDocumentsValidateAndTheirReadingOrdersReferToTheirRegions) {
     empty.regions.clear();
     PageResult turned = sample_page("skewed.png");
     turned.deskew = host::DeskewInfo{1.5, 6.0, 1.5};
+    turned.preprocessing = {"frame_cleared", "deskewed"};
     const std::string odd_name = "d\xc3\xa9j\xc3\xa0 <vu> & \"quoted\".tif";  // UTF-8, markup, quotes
     for (const std::optional<Level> level : {std::optional<Level>(), std::optional<Level>(Level::kBlocks)}) {
         for (const PageResult& p : {sample_page(), empty, turned, sample_page(odd_name), divided_page()}) {
@@ -315,6 +316,45 @@ TEST(Writers, XmlDocumentsValidateAndTheirReadingOrdersReferToTheirRegions) {
                 EXPECT_TRUE(ids.insert(n.node().attribute("ID").value()).second) << n.node().attribute("ID").value();
         }
     }
+}
+
+// PAGE consumers open imageFilename and read the points on it: with --coords working the page
+// still names the scan with the scan's size, resolution and pixels.
+TEST(Writers, PageXmlDescribesTheScanWhateverTheCoordinates) {
+    const PageResult p = sample_page();
+    EXPECT_EQ(render(Format::page, {p}, Coords::working), render(Format::page, {p}, Coords::source));
+    const pugi::xml_document doc = parse_xml(render(Format::page, {p}, Coords::working, Level::kBlocks));
+    const pugi::xml_node page = doc.child("PcGts").child("Page");
+    EXPECT_STREQ(page.attribute("imageFilename").value(), "scan.tif");
+    EXPECT_STREQ(page.attribute("imageWidth").value(), "200");
+    EXPECT_STREQ(page.attribute("imageHeight").value(), "100");
+    EXPECT_STREQ(page.attribute("imageXResolution").value(), "300");
+    EXPECT_STREQ(page.find_child_by_attribute("ImageRegion", "id", "r4").child("Coords").attribute("points").value(),
+                 "150,80 199,80 199,99 150,99");
+    EXPECT_STREQ(doc.select_node("//MetadataItem[@name='coordinates']").node().attribute("value").value(), "source");
+}
+
+// The steps that changed a page, in order: a MetadataItem each in PAGE, a processingStepDescription
+// each in the page's ALTO Processing; none for a page left as it was.
+TEST(Writers, XmlDocumentsListThePreprocessingSteps) {
+    PageResult done = sample_page("a.tif", 1, 2);
+    done.preprocessing = {"turned", "inverted", "dpi_estimated"};
+    const PageResult clean = sample_page("a.tif", 2, 2);
+    const auto values = [](const pugi::xpath_node_set& nodes, const char* attribute) {
+        std::vector<std::string> out;
+        for (const pugi::xpath_node& n : nodes)
+            out.push_back(attribute ? n.node().attribute(attribute).value() : n.node().text().get());
+        return out;
+    };
+    const std::vector<std::string> steps = {"turned", "inverted", "dpi_estimated"};
+    EXPECT_EQ(values(parse_xml(render(Format::page, {done})).select_nodes("//MetadataItem[@name='preprocessing']"), "value"),
+              steps);
+    EXPECT_TRUE(parse_xml(render(Format::page, {clean})).select_nodes("//MetadataItem[@name='preprocessing']").empty());
+    const std::string alto = render(Format::alto, {done, clean});
+    EXPECT_EQ(validate_xml(alto, "alto-4-4.xsd"), "") << alto;
+    const pugi::xml_document doc = parse_xml(alto);
+    EXPECT_EQ(values(doc.select_nodes("//Processing[@ID='proc_p1']/processingStepDescription"), nullptr), steps);
+    EXPECT_TRUE(doc.select_nodes("//Processing[@ID='proc_p2']/processingStepDescription").empty());
 }
 
 TEST(Writers, DeskewedPagesRecordTheAngle) {

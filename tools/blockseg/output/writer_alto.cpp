@@ -8,7 +8,8 @@
 // TYPE="drawing", irregular blocks Illustration TYPE="image".  HPOS and VPOS are the first column
 // and row, WIDTH and HEIGHT the size in pixels (right - left + 1).  One ReadingOrder (ALTO 4.3 and
 // later) lists the top-level blocks of all pages in order; it is left out when there is none.  Each page refers to a Processing element
-// that records its file, page number, resolution, coordinates and deskew angle.
+// that records its file, page number, resolution, coordinates and deskew angle, and the
+// preprocessing steps that changed the page, one processingStepDescription each.
 #include <pugixml.hpp>
 
 #include <set>
@@ -97,6 +98,8 @@ private:
             pugi::xml_node processing = description.append_child("Processing");
             processing.append_attribute("ID") = concat("proc_p", seq).c_str();
             processing.append_child("processingDateTime").text() = settings_.timestamp.c_str();
+            for (const std::string& step : page.preprocessing)
+                processing.append_child("processingStepDescription").text() = xml_text(step).c_str();
             std::ostringstream step;
             step << "segmentation of " << xml_text(page.file) << " page " << page.page << " of " << page.pages << " at "
                  << page.dpi << " dpi (dpi_from " << dpi_from_name(page.dpi_from) << "); coords "

@@ -12,7 +12,10 @@
 // clockwise correction and each region is the block's rectangle turned back onto the page as
 // scanned (four points), as PAGE coordinates refer to the image file.  imageFilename is a relative
 // image path made relative to the PAGE file's directory (absolute ones, and any on standard output,
-// as given).
+// as given).  The page is always written in the scan's pixels, whatever --coords says: PAGE points
+// refer to the image imageFilename names, and the working image is no file.  Metadata records the
+// page number, the coordinates, where the resolution came from and, one MetadataItem each, the
+// preprocessing steps that changed the page.
 //
 // The text is formatted directly, in the layout of the pugixml documents the writer was first
 // built on: one space of indentation a level, empty elements as <Name ... />.
@@ -155,7 +158,9 @@ public:
     std::string finish() override {
         if (!page_) return "";
         const PageResult& page = *page_;
-        const Coords coords = settings_.coords;
+        // Always the scan's pixels: a PAGE consumer opens imageFilename and reads every point on that
+        // image, and the working image exists in no file.
+        const Coords coords = Coords::source;
         const std::vector<PageItem> items = page_items(page, coords, level_or(settings_, Level::kRegions));
         std::string out;
         out.reserve(kFrameBytes + page.file.size() + kItemBytes * items.size());
@@ -171,6 +176,8 @@ public:
         append_metadata_item(out, "imageProperties", "pages", page.pages);
         append_metadata_item(out, "processingStep", "coordinates", coords_name(coords));
         append_metadata_item(out, "processingStep", "resolution", dpi_from_name(page.dpi_from));
+        for (const std::string& step : page.preprocessing)
+            append_metadata_item(out, "processingStep", "preprocessing", xml_text(step).c_str());
         out += " </Metadata>\n <Page";
         append_attribute(out, "imageFilename", xml_text(image_filename(page.file, settings_.document_dir)));
         append_attribute(out, "imageWidth", page_width(page, coords));
