@@ -66,6 +66,10 @@ def _rect(roi) -> tuple:
         raise ValueError(f"a rectangle of interest is four integers (left, top, right, bottom), not {roi!r}")
     if not all(_INT32_MIN <= v <= _INT32_MAX for v in values):
         raise ValueError(f"rectangle of interest {values} does not fit 32-bit integers")
+    left, top, right, bottom = values
+    if right < left or bottom < top:
+        raise ValueError(f"rectangle of interest {values} is inverted: right must not be less than left, nor "
+                         "bottom less than top")
     return values
 
 
@@ -125,7 +129,8 @@ def segment(image, dpi: int, roi: Optional[Sequence[int]] = None, *, rois: Optio
     strides, C or Fortran order), or a PIL image of mode "1" (black is ink).  ``dpi`` is its
     resolution.  ``roi`` limits the segmentation to a rectangle (left, top, right, bottom, inclusive
     source pixels); ``rois`` segments several rectangles of the page in one call, building the
-    working image once, and returns one Page per rectangle.  ``level="regions"`` fills the pages'
+    working image once, and returns one Page per rectangle; a rectangle that is inverted or lies
+    wholly outside the page is a ValueError.  ``level="regions"`` fills the pages'
     regions as well.  Returns a Page (a list of them with ``rois``).
 
     Grey or colour pixels are refused: threshold them with ``binarise()`` or segment the file with
@@ -186,7 +191,8 @@ def segment_file(path, dpi: Optional[int] = None, roi: Optional[Sequence[int]] =
     documents of such bytes give (default: the file object's name, else "").  The command's own
     readers, binarisation, deskew and mapping give the same numbers as ``blockseg FILE``.  ``dpi``
     overrides the file's resolution (a file without one is taken as 300 dpi, with a
-    BlocksegWarning); ``roi`` is the command's --roi; ``deskew`` None straightens a page when its
+    BlocksegWarning); ``roi`` is the command's --roi (ValueError when it is inverted or lies wholly
+    outside a page); ``deskew`` None straightens a page when its
     skew is sure and large enough (the command's default), True is --deskew, False --no-deskew;
     ``preprocess=False`` is --no-preprocess, ``crop=False`` --no-crop, ``max_pixels``
     --max-pixels.  Returns the pages in order, blocks and regions filled.  Raises

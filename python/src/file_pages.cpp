@@ -3,9 +3,11 @@
 
 #include <exception>
 #include <new>
+#include <string>
 
 #include "input/input.h"
 #include "pipeline/page_pipeline.h"
+#include "segment_rows.h"
 
 namespace blockseg::python {
 
@@ -56,6 +58,12 @@ FileOutcome segment_image_pages(const uint8_t* data, size_t size, const FileRequ
             reason = "out of memory";
         } catch (const std::exception& e) {
             reason = e.what();
+        }
+        if (!ok && page.usage_error && request.roi) {
+            outcome.usage_error = (request.path.empty() ? std::string("(image bytes)") : request.path) + ": page " +
+                                  std::to_string(index + 1) + ": " +
+                                  roi_off_page(*request.roi, page.result.width, page.result.height);
+            return outcome;
         }
         if (!ok) {
             outcome.failures.push_back({index + 1, reason});

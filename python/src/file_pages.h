@@ -36,10 +36,13 @@ struct FileOutcome {
     std::vector<PageFailure> failures;    // in page order
     int32_t file_x_dpi = 0;               // resolution stored in the file's first page done (0: none)
     int32_t file_y_dpi = 0;
+    std::string usage_error;              // a page refused the request itself (the rectangle of
+                                          // interest lies wholly outside it); "" otherwise
 };
 
 // segment_file_pages: the file's pages as the command segments them (blocks and regions), each
-// failure recorded with the command's reason; a page that fails does not stop the pages after it.
+// failure recorded with the command's reason; a page that fails does not stop the pages after it,
+// but a rectangle of interest wholly outside a page stops the file (outcome.usage_error).
 // Runs without Python: the caller may release the interpreter's lock.
 FileOutcome segment_file_pages(const FileRequest& request);
 

@@ -239,8 +239,10 @@ py::list segment_paper_rows(uintptr_t table, int64_t width, int64_t height, int3
     });
 }
 
-// file_outcome: (pages, failures as (page, reason), file x dpi, file y dpi) of a file's outcome.
+// file_outcome: (pages, failures as (page, reason), file x dpi, file y dpi) of a file's outcome;
+// ValueError when a page refused the request (a rectangle of interest wholly outside it).
 py::tuple file_outcome(const FileOutcome& outcome) {
+    if (!outcome.usage_error.empty()) throw py::value_error(outcome.usage_error);
     py::list failures;
     for (const PageFailure& f : outcome.failures) failures.append(py::make_tuple(f.page, f.reason));
     return py::make_tuple(results(outcome.pages), failures, outcome.file_x_dpi, outcome.file_y_dpi);

@@ -36,6 +36,13 @@ host::PixPtr ink_pix(const RowsRequest& request) {
 
 }  // namespace
 
+std::string roi_off_page(const host::Rect& roi, int64_t width, int64_t height) {
+    std::ostringstream text;
+    text << "rectangle of interest (" << roi.left << ", " << roi.top << ", " << roi.right << ", " << roi.bottom
+         << ") lies wholly outside the page of " << width << " x " << height << " pixels";
+    return text.str();
+}
+
 bool segment_rows(const RowsRequest& request, std::vector<host::PageResult>* pages, std::string* reason) {
     pages->clear();
     const host::WorkingGeometry work = host::working_geometry(request.width, request.height, request.dpi);
@@ -58,7 +65,13 @@ bool segment_rows(const RowsRequest& request, std::vector<host::PageResult>* pag
     for (size_t y = 0; y < rows.size(); ++y) rows[y] = request.rows + int64_t(y) * request.row_stride;
 
     std::vector<std::optional<host::Rect>> rois;
-    for (const host::Rect& r : request.rois) rois.emplace_back(r);
+    for (const host::Rect& r : request.rois) {
+        if (!host::roi_on_page(r, int32_t(request.width), int32_t(request.height))) {
+            *reason = roi_off_page(r, request.width, request.height);
+            return false;
+        }
+        rois.emplace_back(r);
+    }
     if (rois.empty()) rois.emplace_back(std::nullopt);
 
     const host::SourceMap map(int32_t(request.width), int32_t(request.height), work);

@@ -2,6 +2,7 @@
 //
 //   RowsRequest               packed rows, resolution, rectangles of interest, limits
 //   segment_rows()            one library call per rectangle, the working image built once
+//   roi_off_page()            the reason given for a rectangle wholly outside the page
 //
 // The results are the command's own page records: blocks in working and in source pixels (mapped
 // back exactly as the command maps them) and, when asked for, the regions built from them.
@@ -30,9 +31,13 @@ struct RowsRequest {
 // segment_rows: one PageResult per rectangle of `request.rois` (one for the whole page when there
 // is none), in the same order; the first call builds the working image and the others reuse it.
 // Every result has file "", page 1 of 1 and dpi_from option.  Returns false with *reason (nothing
-// in *pages) when the page is too small for its resolution, its working image is over the limit or
-// cannot be built.  Runs without Python: the caller may release the interpreter's lock.
+// in *pages) when a rectangle lies wholly outside the page, the page is too small for its
+// resolution, its working image is over the limit or cannot be built.  Runs without Python: the caller may release the interpreter's lock.
 bool segment_rows(const RowsRequest& request, std::vector<host::PageResult>* pages, std::string* reason);
+
+// roi_off_page: the reason given for a rectangle of interest that lies wholly outside a page of
+// width x height pixels: "rectangle of interest (l, t, r, b) lies wholly outside the page of W x H pixels".
+std::string roi_off_page(const host::Rect& roi, int64_t width, int64_t height);
 
 }  // namespace blockseg::python
 
