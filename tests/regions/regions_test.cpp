@@ -267,6 +267,42 @@ TEST(Regions, HeadingsRulesAndBlankLinesSeparateRegions) {
     expect_sound(page);
 }
 
+// Two single lines of one type size join though capitals, parentheses and descenders make one of
+// them much taller than a line of small letters; a single line of larger type stays apart.
+TEST(Regions, TwoSingleLinesAreComparedByTheirLowerCaseLetters) {
+    constexpr int32_t kSmall = 20;  // height of lower-case letters, pixels
+    constexpr int32_t kStroke = 3;  // width of a tall letter's stroke, pixels
+    struct Case {
+        const char* name;
+        int32_t upper_small;  // lower-case height of the upper line
+        bool strokes;         // the upper line holds tall letters
+        bool joined;
+    };
+    const Case cases[] = {
+        {"capitals and parentheses", kSmall, true, true},
+        {"larger type", kSmall * 2, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawnPage drawn;
+        const int32_t top = 400;
+        const Rect upper = drawn.text(300, 1400, top, 1, c.upper_small);
+        Rect upper_ink = upper;
+        if (c.strokes) {
+            for (int32_t x = 320; x < 1400; x += 150) drawn.ink(Rect{x, top - 10, x + kStroke - 1, top + kSmall + 6});
+            upper_ink = Rect{upper.left, top - 10, upper.right, top + kSmall + 6};
+        }
+        const Rect lower = drawn.text(300, 1400, upper_ink.bottom + 13, 1, kSmall);
+        drawn.block(upper_ink);
+        drawn.block(lower);
+        const PageResult& page = drawn.build();
+        const auto expected = c.joined ? std::vector<std::vector<int32_t>>{{1, 2}}
+                                       : std::vector<std::vector<int32_t>>{{1}, {2}};
+        EXPECT_EQ(members(page), expected);
+        expect_sound(page);
+    }
+}
+
 TEST(Regions, FiguresJoinTheirPiecesAndKeepCaptionsAndLabels) {
     DrawnPage drawn;
     drawn.ink(Rect{300, 300, 1300, 1300});

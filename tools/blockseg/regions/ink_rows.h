@@ -5,6 +5,7 @@
 //   InkRows::longest_blank_columns()  the widest run of ink-free columns across a band of rows
 //   InkRows::widest_blank_columns()   where that run lies
 //   InkRows::inked_columns()  the first and last column of a rectangle that hold ink
+//   InkRows::row_pixels()     the inked pixels of a row between two columns
 //   InkRows::count()          the inked pixels of a rectangle
 //   InkRows::reach()          how far ink continues sideways from a column, word space by word space
 //
@@ -54,6 +55,15 @@ public:
         left = std::max(left, 0);
         right = std::min(right, width_ - 1);
         return left <= right && row_count(y, left, right) >= mark_rows_;
+    }
+
+    // row_pixels: the inked pixels of row y in columns left..right (clipped to the page); 0 for rows
+    // outside the page or an empty range.  Two look-ups in the row's summary.
+    int32_t row_pixels(int32_t y, int32_t left, int32_t right) const {
+        if (y < 0 || y >= height_) return 0;
+        left = std::max(left, 0);
+        right = std::min(right, width_ - 1);
+        return left <= right ? row_count(y, left, right) : 0;
     }
 
     // count: the inked pixels of the rectangle left..right x top..bottom (clipped to the page).

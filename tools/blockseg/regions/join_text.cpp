@@ -58,7 +58,8 @@ bool same_line(const RegionGroup& a, const RegionGroup& b) {
 // compatible_type: the lines of a and b are of one type size.  Two pieces of many lines have line
 // heights within kSamePitchPercent.  A single line much taller than the lines of the other piece
 // is a heading (kTallerLinePercent; kTwoLinesPercent between two single lines, whose heights vary
-// more with the letters they hold); a single line lower than the other piece's lines may be a
+// more with the letters they hold, so that two single lines are also of one type when the body
+// bands of their letters are within kTwoLinesPercent); a single line lower than the other piece's lines may be a
 // line of small letters only ("users."), down to kShorterLinePercent.
 bool compatible_type(const RegionGroup& a, const RegionGroup& b) {
     const int32_t ha = line_height(a);
@@ -66,8 +67,14 @@ bool compatible_type(const RegionGroup& a, const RegionGroup& b) {
     if (ha <= 0 || hb <= 0) return false;
     if (a.lines.lines >= 2 && b.lines.lines >= 2)
         return std::max(ha, hb) * 100 <= kSamePitchPercent * std::min(ha, hb);
-    if (a.lines.lines < 2 && b.lines.lines < 2)
-        return std::max(ha, hb) * 100 <= kTwoLinesPercent * std::min(ha, hb);
+    if (a.lines.lines < 2 && b.lines.lines < 2) {
+        if (std::max(ha, hb) * 100 <= kTwoLinesPercent * std::min(ha, hb)) return true;
+        // A line of small letters beside one with capitals, parentheses or descenders differs in
+        // full height, not in the height of its lower-case letters.
+        const int32_t ba = a.lines.body;
+        const int32_t bb = b.lines.body;
+        return ba > 0 && bb > 0 && std::max(ba, bb) * 100 <= kTwoLinesPercent * std::min(ba, bb);
+    }
     const RegionGroup& single = a.lines.lines < 2 ? a : b;
     const int32_t hs = line_height(single);
     const int32_t ho = line_height(a.lines.lines < 2 ? b : a);

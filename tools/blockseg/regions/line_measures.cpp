@@ -10,6 +10,7 @@ namespace {
 
 constexpr int32_t kJoinRowsPerInch = 150;  // blank rows up to dpi / this still belong to one line
 constexpr int32_t kSmallRunPercent = 30;   // a run lower than this share of the median is no line of its own
+constexpr int32_t kBodyRowPercent = 40;    // a row of a line's body band holds this share of its fullest row's ink
 
 struct Run {
     int32_t top;
@@ -51,6 +52,23 @@ void fold_small_runs(std::vector<Run>* runs) {
     }
 }
 
+// body_rows: the rows of `run` in columns left..right holding at least kBodyRowPercent of the ink
+// of its fullest row: the band of the lower-case letters, where ascenders, capitals, parentheses
+// and descenders add only a few pixels a row.
+int32_t body_rows(const InkRows& ink, const Run& run, int32_t left, int32_t right) {
+    std::vector<int32_t> counts;
+    counts.reserve(size_t(run.height()));
+    int32_t fullest = 0;
+    for (int32_t y = run.top; y <= run.bottom; ++y) {
+        counts.push_back(ink.row_pixels(y, left, right));
+        fullest = std::max(fullest, counts.back());
+    }
+    int32_t rows = 0;
+    for (const int32_t c : counts)
+        if (int64_t(c) * 100 >= int64_t(kBodyRowPercent) * fullest) ++rows;
+    return rows;
+}
+
 }  // namespace
 
 LineMeasures measure_lines(const InkRows& ink, const Rect& box, int32_t dpi) {
@@ -84,6 +102,8 @@ LineMeasures measure_lines(const InkRows& ink, const Rect& box, int32_t dpi) {
     m.lines = int32_t(runs.size());
     m.height = median(heights);
     m.gap = median(gaps);
+    // Only single lines are compared by their body band; it costs a count of every row.
+    if (runs.size() == 1) m.body = body_rows(ink, runs.front(), box.left, box.right);
     m.first_top = runs.front().top;
     m.last_bottom = runs.back().bottom;
     return m;

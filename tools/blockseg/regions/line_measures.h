@@ -20,6 +20,9 @@ struct LineMeasures {
     int32_t height = 0;       // median height of a line
     int32_t gap = 0;          // median blank rows between two lines (0 with fewer than 2 lines)
     int32_t tallest = 0;      // height of the tallest line
+    int32_t body = 0;         // of a single line (0 otherwise): the height of its body band, the
+                              // rows holding at least a share of its fullest row's ink (about the
+                              // x-height, whatever capitals, parentheses or descenders it holds)
     int32_t first_top = 0;    // first inked row
     int32_t last_bottom = 0;  // last inked row
 };
