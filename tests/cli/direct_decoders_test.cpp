@@ -129,8 +129,8 @@ std::string leptonica_png(PIX* pix) {
     return file;
 }
 
-PngSpec spec_of(PIX* pix, uint8_t colour, bool invert) {
-    PngSpec s;
+PngPicture picture_of(PIX* pix, uint8_t colour, bool invert) {
+    PngPicture s;
     s.width = uint32_t(pixGetWidth(pix));
     s.height = uint32_t(pixGetHeight(pix));
     s.depth = uint8_t(pixGetDepth(pix));
@@ -149,16 +149,16 @@ TEST(DirectPng, EveryTestPageInEveryKindGivesLeptonicasBits) {
         SCOPED_TRACE(page.name);
         PIX* ink = page.ink.get();
         expect_same_page(leptonica_png(ink), "1-bit grey written by Leptonica");
-        expect_same_page(encode_png(spec_of(ink, 0, true)), "1-bit grey, every row filter");
-        PngSpec black_first = spec_of(ink, 3, true);
+        expect_same_page(encode_png(picture_of(ink, 0, true)), "1-bit grey, every row filter");
+        PngPicture black_first = picture_of(ink, 3, true);
         black_first.palette = {0, 0, 0, 255, 255, 255};
         expect_same_page(encode_png(black_first), "1-bit palette, black first");
-        PngSpec white_first = spec_of(ink, 3, false);
+        PngPicture white_first = picture_of(ink, 3, false);
         white_first.palette = {255, 255, 255, 0, 0, 0};
         expect_same_page(encode_png(white_first), "1-bit palette, white first");
         const PixPtr grey = grey_page(ink);
         expect_same_page(leptonica_png(grey.get()), "8-bit grey written by Leptonica");
-        expect_same_page(encode_png(spec_of(grey.get(), 0, false)), "8-bit grey, every row filter");
+        expect_same_page(encode_png(picture_of(grey.get(), 0, false)), "8-bit grey, every row filter");
     }
 }
 
@@ -331,8 +331,8 @@ TEST(DirectTiff, EveryPageOfAMultiPageFileAndDamagedFiles) {
 }
 
 // A small page with something in every row, and odd width, so that pad bits and filters show.
-PngSpec small_spec() {
-    PngSpec s;
+PngPicture small_picture() {
+    PngPicture s;
     s.width = 37;
     s.height = 9;
     s.depth = 1;
@@ -351,34 +351,34 @@ bool takes(const std::string& file) {
 }
 
 TEST(DirectPng, KindsItDoesNotKnowAreHandedToLeptonica) {
-    ASSERT_TRUE(takes(encode_png(small_spec())));
+    ASSERT_TRUE(takes(encode_png(small_picture())));
     struct Case {
         const char* what;
-        void (*change)(PngSpec*);
+        void (*change)(PngPicture*);
     } cases[] = {
-        {"interlaced", [](PngSpec* s) { s->interlace = 1; }},
-        {"2 bits", [](PngSpec* s) { s->depth = 2; s->rows.resize(10 * 9); }},
-        {"16 bits", [](PngSpec* s) { s->depth = 16; s->rows.resize(74 * 9); }},
-        {"RGB", [](PngSpec* s) { s->depth = 8; s->colour = 2; s->rows.resize(111 * 9); }},
-        {"transparency", [](PngSpec* s) { s->transparency = {0, 0}; }},
-        {"palette without PLTE", [](PngSpec* s) { s->colour = 3; }},
-        {"grey palette", [](PngSpec* s) { s->colour = 3; s->palette = {0, 0, 0, 128, 128, 128}; }},
-        {"palette of three", [](PngSpec* s) { s->colour = 3; s->palette = {0, 0, 0, 255, 255, 255, 9, 9, 9}; }},
-        {"coloured palette", [](PngSpec* s) { s->colour = 3; s->palette = {0, 0, 0, 255, 255, 0}; }},
-        {"short image data", [](PngSpec* s) { s->claimed_height = 10; }},
-        {"long image data", [](PngSpec* s) { s->claimed_height = 8; }},
-        {"unknown filter type", [](PngSpec* s) { s->filters = {0, 5}; }},
-        {"zero width", [](PngSpec* s) { s->width = 0; }},
+        {"interlaced", [](PngPicture* s) { s->interlace = 1; }},
+        {"2 bits", [](PngPicture* s) { s->depth = 2; s->rows.resize(10 * 9); }},
+        {"16 bits", [](PngPicture* s) { s->depth = 16; s->rows.resize(74 * 9); }},
+        {"RGB", [](PngPicture* s) { s->depth = 8; s->colour = 2; s->rows.resize(111 * 9); }},
+        {"transparency", [](PngPicture* s) { s->transparency = {0, 0}; }},
+        {"palette without PLTE", [](PngPicture* s) { s->colour = 3; }},
+        {"grey palette", [](PngPicture* s) { s->colour = 3; s->palette = {0, 0, 0, 128, 128, 128}; }},
+        {"palette of three", [](PngPicture* s) { s->colour = 3; s->palette = {0, 0, 0, 255, 255, 255, 9, 9, 9}; }},
+        {"coloured palette", [](PngPicture* s) { s->colour = 3; s->palette = {0, 0, 0, 255, 255, 0}; }},
+        {"short image data", [](PngPicture* s) { s->claimed_height = 10; }},
+        {"long image data", [](PngPicture* s) { s->claimed_height = 8; }},
+        {"unknown filter type", [](PngPicture* s) { s->filters = {0, 5}; }},
+        {"zero width", [](PngPicture* s) { s->width = 0; }},
     };
     for (const Case& c : cases) {
-        PngSpec s = small_spec();
+        PngPicture s = small_picture();
         c.change(&s);
         EXPECT_FALSE(takes(encode_png(s))) << c.what;
     }
 }
 
 TEST(DirectPng, DamagedFilesAreHandedToLeptonicaWithoutReadingPastTheirEnd) {
-    const std::string file = encode_png(small_spec());
+    const std::string file = encode_png(small_picture());
     for (size_t n = 0; n < file.size(); ++n) EXPECT_FALSE(takes(file.substr(0, n))) << "first " << n << " bytes";
     // A changed byte anywhere: taken or handed on, never a read outside the bytes.
     for (size_t at = 0; at < file.size(); ++at)

@@ -29,7 +29,7 @@ uint8_t paeth(int a, int b, int c) {
 }
 
 // filtered: row y under filter f, the left neighbour `step` bytes back.
-std::string filtered(const PngSpec& s, size_t row_bytes, uint32_t y, uint8_t f, size_t step) {
+std::string filtered(const PngPicture& s, size_t row_bytes, uint32_t y, uint8_t f, size_t step) {
     const uint8_t* row = s.rows.data() + y * row_bytes;
     const uint8_t* up = y > 0 ? row - row_bytes : nullptr;
     std::string out(1, char(f));
@@ -50,7 +50,7 @@ std::string filtered(const PngSpec& s, size_t row_bytes, uint32_t y, uint8_t f, 
 
 }  // namespace
 
-std::string encode_png(const PngSpec& s) {
+std::string encode_png(const PngPicture& s) {
     const size_t row_bytes = (size_t{s.width} * s.depth + 7) / 8;
     const size_t step = s.depth >= 8 ? s.depth / 8 : 1;
     std::string raw;

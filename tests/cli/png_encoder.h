@@ -1,7 +1,7 @@
 // png_encoder.h - PNG files written byte by byte for the tests of the direct PNG reader, with the
 // row filters, palettes and chunks that a test chooses (Leptonica's writer lets libpng choose).
 //
-//   PngSpec                   the image and how to write it
+//   PngPicture                   the image and how to write it
 //   encode_png()              the file's bytes
 #pragma once
 
@@ -11,7 +11,7 @@
 
 namespace blockseg::clitest {
 
-struct PngSpec {
+struct PngPicture {
     uint32_t width = 0, height = 0;
     uint8_t depth = 1;                 // bits per sample: 1 or 8 (or anything, for refusals)
     uint8_t colour = 0;                // 0 grey, 3 palette
@@ -25,7 +25,7 @@ struct PngSpec {
     uint32_t claimed_height = 0;       // the height IHDR states, when not 0 (a file of wrong length)
 };
 
-// encode_png: a PNG file of the spec, with proper CRCs.
-std::string encode_png(const PngSpec& spec);
+// encode_png: the PNG file of this picture, with proper CRCs.
+std::string encode_png(const PngPicture& picture);
 
 }  // namespace blockseg::clitest
