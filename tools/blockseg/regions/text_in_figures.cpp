@@ -2,6 +2,8 @@
 // stacked at a regular pitch.
 #include "regions/text_in_figures.h"
 
+#include "regions/mark_boxes.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -51,20 +53,17 @@ std::vector<Rect> letters_of(PIX* ink, const Rect& box, int32_t line, int32_t dp
     PIX* grown = pixDilateBrick(nullptr, part, grow, grow);
     pixDestroy(&part);
     if (grown == nullptr) return out;
-    BOXA* marks = pixConnCompBB(grown, 8);
+    const std::vector<Rect> marks = mark_boxes(grown);
     pixDestroy(&grown);
-    if (marks == nullptr) return out;
-    const int32_t n = boxaGetCount(marks);
-    if (n <= kMaxMarks) {
-        for (int32_t i = 0; i < n; ++i) {
-            l_int32 x = 0, y = 0, w = 0, h = 0;
-            if (boxaGetBoxGeometry(marks, i, &x, &y, &w, &h) != 0) continue;
-            const Rect mark{box.left + x, box.top + y, box.left + x + w - 1, box.top + y + h - 1};
+    if (marks.size() <= size_t(kMaxMarks)) {
+        for (const Rect& m : marks) {
+            const int32_t w = width(m);
+            const int32_t h = height(m);
+            const Rect mark{box.left + m.left, box.top + m.top, box.left + m.right, box.top + m.bottom};
             if (h * 100 > kMaxLetterPercent * line || w > kMaxLetterWidthLines * line) large->push_back(mark);
             else if (h * 100 >= kMinLetterPercent * line) out.push_back(mark);
         }
     }
-    boxaDestroy(&marks);
     std::sort(out.begin(), out.end(), [](const Rect& a, const Rect& b) { return a.left < b.left; });
     return out;
 }
