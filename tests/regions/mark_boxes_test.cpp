@@ -1,0 +1,78 @@
+// mark_boxes_test.cpp - the run-labelled marks of a 1-bpp image against Leptonica's flood-filled
+// ones: the same rectangles in the same order, on random pages and on shapes whose parts meet late.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "input/pix_ptr.h"
+#include "regions/mark_boxes.h"
+
+namespace blockseg::host {
+namespace {
+
+constexpr int32_t kWidth = 301;   // pixels: ten words and a part one
+constexpr int32_t kHeight = 120;  // rows
+
+// flood_boxes: the marks as Leptonica's 8-connected flood fill finds them.
+std::vector<Rect> flood_boxes(PIX* pix) {
+    std::vector<Rect> out;
+    BOXA* boxes = pixConnCompBB(pix, 8);
+    if (boxes == nullptr) return out;
+    for (int32_t i = 0; i < boxaGetCount(boxes); ++i) {
+        l_int32 x = 0, y = 0, w = 0, h = 0;
+        boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h);
+        out.push_back(Rect{x, y, x + w - 1, y + h - 1});
+    }
+    boxaDestroy(&boxes);
+    return out;
+}
+
+// set_pad_bits: inks the bits past the last pixel of every row, which no mark may take in.
+void set_pad_bits(PIX* pix) {
+    const int32_t wpl = pixGetWpl(pix);
+    const l_uint32 pad = ~0u >> (kWidth % 32);
+    for (int32_t y = 0; y < pixGetHeight(pix); ++y) pixGetData(pix)[y * wpl + wpl - 1] |= pad;
+}
+
+TEST(MarkBoxes, RandomPagesAgreeWithFloodFill) {
+    std::mt19937 random(7);
+    for (const int32_t percent : {1, 10, 35, 50, 70, 95}) {
+        PixPtr pix(pixCreate(kWidth, kHeight, 1));
+        ASSERT_TRUE(pix);
+        std::uniform_int_distribution<int32_t> roll(0, 99);
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+                if (roll(random) < percent) pixSetPixel(pix.get(), x, y, 1);
+        const std::vector<Rect> expected = flood_boxes(pix.get());
+        set_pad_bits(pix.get());
+        EXPECT_EQ(mark_boxes(pix.get()), expected) << percent << " % ink";
+    }
+}
+
+TEST(MarkBoxes, PartsJoinedOnlyDiagonallyOrLowDown) {
+    PixPtr pix(pixCreate(kWidth, kHeight, 1));
+    ASSERT_TRUE(pix);
+    // A "U" whose right arm starts higher than its left one: one mark, first seen at the right arm.
+    pixRasterop(pix.get(), 40, 10, 3, 30, PIX_SET, nullptr, 0, 0);
+    pixRasterop(pix.get(), 60, 5, 3, 35, PIX_SET, nullptr, 0, 0);
+    pixRasterop(pix.get(), 40, 40, 23, 2, PIX_SET, nullptr, 0, 0);
+    // A staircase touching corner to corner across a word boundary, and a last pixel alone.
+    for (int32_t i = 0; i < 6; ++i) pixSetPixel(pix.get(), 29 + i, 60 + i, 1);
+    pixSetPixel(pix.get(), kWidth - 1, kHeight - 1, 1);
+    const std::vector<Rect> expected{{40, 5, 62, 41}, {29, 60, 34, 65}, {kWidth - 1, kHeight - 1, kWidth - 1, kHeight - 1}};
+    EXPECT_EQ(flood_boxes(pix.get()), expected);
+    EXPECT_EQ(mark_boxes(pix.get()), expected);
+}
+
+TEST(MarkBoxes, NoImageOrWrongDepthHasNoMarks) {
+    EXPECT_TRUE(mark_boxes(nullptr).empty());
+    PixPtr grey(pixCreate(8, 8, 8));
+    ASSERT_TRUE(grey);
+    pixSetAll(grey.get());
+    EXPECT_TRUE(mark_boxes(grey.get()).empty());
+}
+
+}  // namespace
+}  // namespace blockseg::host
