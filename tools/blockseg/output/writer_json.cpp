@@ -81,9 +81,8 @@ private:
     bool first_ = true;  // nothing written yet in the innermost open object or array
 };
 
-// rect: an object of left, top, right and bottom.
-void rect(JsonText& j, const Rect& r) {
-    j.open('{');
+// corners: left, top, right and bottom of `r` as members of the open object.
+void corners(JsonText& j, const Rect& r) {
     j.key("left");
     j.value(r.left);
     j.key("top");
@@ -92,20 +91,19 @@ void rect(JsonText& j, const Rect& r) {
     j.value(r.right);
     j.key("bottom");
     j.value(r.bottom);
+}
+
+// rect: an object of left, top, right and bottom.
+void rect(JsonText& j, const Rect& r) {
+    j.open('{');
+    corners(j, r);
     j.close('}');
 }
 
 // box: left, top, right and bottom of `box` as members of the open object, and the working
 // rectangle as well when the document reports source pixels.
 void box(JsonText& j, const Rect& b, const Rect& working, Coords coords) {
-    j.key("left");
-    j.value(b.left);
-    j.key("top");
-    j.value(b.top);
-    j.key("right");
-    j.value(b.right);
-    j.key("bottom");
-    j.value(b.bottom);
+    corners(j, b);
     if (coords == Coords::source) {
         j.key("working");
         rect(j, working);
