@@ -13,6 +13,8 @@
 //                    at -j 1 on the sample page in every kind of input, direct decoders against
 //                    Leptonica's readers
 //   --quick          one short repetition each: a smoke run, not a measurement
+//   --kinds-only     with --command: only the command on every kind of input (no library
+//                    benchmarks, no -j series); its section alone is printed
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -42,7 +44,7 @@ constexpr int32_t kKindRounds = 5;
 
 constexpr const char* kUsage =
     "usage: blockseg_bench [--report=FILE] [--sample=FILE] [--repetitions=N] [--min-time=S]\n"
-    "                      [--max-threads=N] [--command=PATH] [--quick] [Google Benchmark options]\n";
+    "                      [--max-threads=N] [--command=PATH] [--quick] [--kinds-only] [Google Benchmark options]\n";
 
 // value_of: the text after "--name=" when arg is that option.
 bool value_of(const std::string& arg, const std::string& name, std::string* value) {
@@ -74,6 +76,7 @@ int main(int argc, char** argv) {
     using namespace blockseg::bench;
     RunSettings settings;
     std::string report_path, command;
+    bool kinds_only = false;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -106,6 +109,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "blockseg_bench: --min-time wants seconds above 0, not '%s'\n", v.c_str());
                 return 2;
             }
+        } else if (arg == "--kinds-only") {
+            kinds_only = true;
         } else if (arg == "--quick") {
             settings.repetitions = 1;
             settings.min_time = 0.01;
@@ -129,6 +134,19 @@ int main(int argc, char** argv) {
     }
 
     const std::string load_at_start = load_average();
+#ifdef BLOCKSEG_BENCH_INPUT_KINDS
+    if (kinds_only) {
+        if (command.empty()) {
+            std::fputs("blockseg_bench: --kinds-only wants --command=PATH\n", stderr);
+            return 2;
+        }
+        const InputKinds kinds = time_input_kinds(command, sample_path(), kKindPages,
+                                                  settings.repetitions > 1 ? kKindRounds : 1);
+        if (!kinds.problem.empty()) std::fprintf(stderr, "blockseg_bench: %s\n", kinds.problem.c_str());
+        std::cout << "load average " << load_at_start << '\n' << input_kinds_section(kinds, {}, {});
+        return kinds.problem.empty() ? 0 : 1;
+    }
+#endif
     // Every page is drawn before the first measurement.
     std::fprintf(stderr, "blockseg_bench: drawing the pages ...\n");
     whole_pages();

@@ -35,7 +35,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int32_t kDpi = 300;
 constexpr l_uint8 kPaper = 235, kPrint = 25;  // grey levels of the grey page
 constexpr int32_t kShadeStep = 400;           // pixels per grey level of the paper's uneven shade
-constexpr l_uint32 kTint = 0xf0e0c000;        // the colour page's paper, RGBA
+// The colour page: every grey level scaled per channel, so that the paper turns cream and the ink
+// stays dark (a warm tint of red 0.94, green 0.88, blue 0.75 of the grey level).
+constexpr float kTintRed = 0.94f, kTintGreen = 0.88f, kTintBlue = 0.75f;
 constexpr int64_t kMaxPixels = int64_t{1} << 30;
 constexpr const char* kDecoderVariable = "BLOCKSEG_DECODERS=leptonica";
 
@@ -83,8 +85,8 @@ std::vector<KindFile> write_kinds(const std::string& sample, const fs::path& dir
     }
     pixSetResolution(ink, kDpi, kDpi);
     PIX* grey = grey_page(ink);
-    PIX* tinted = grey ? pixColorizeGray(grey, kTint, 0) : nullptr;
-    PIX* colour = tinted ? pixConvertTo32(tinted) : nullptr;
+    PIX* tinted = grey ? pixConvertTo32(grey) : nullptr;
+    PIX* colour = tinted ? pixMultConstantColor(tinted, kTintRed, kTintGreen, kTintBlue) : nullptr;
     if (colour) pixSetResolution(colour, kDpi, kDpi);
     std::vector<KindFile> files = {
         {"1-bit PNG", "the sample page as Leptonica writes it", (dir / "page-1bit.png").string()},
@@ -157,42 +159,38 @@ PhaseTimes phases(const std::string& file, bool direct, int32_t rounds) {
     if (!survey_image(data, bytes.size(), &source.survey, &reason)) return {};
     keep_page_buffers();  // as the command does before its first page
     use_direct_decoders(direct);
-    std::vector<double> decode, binarise, total, write;
+    std::vector<double> decode, binarise, library, regions, write, total;
     for (int32_t r = -1; r < rounds; ++r) {  // run -1 warms the buffers and is not counted
-        auto start = Clock::now();
-        LoadedPage loaded;
-        if (!load_page(data, bytes.size(), source.survey, 0, kMaxPixels, &loaded, &reason)) break;
-        const double decoded = ms_since(start);
-        start = Clock::now();
-        PixPtr page = loaded.normalised ? std::move(loaded.pix) : normalise_page(loaded.pix.get());
-        PixPtr ink = page && pixGetDepth(page.get()) == 8 ? binarise_grey(page.get(), kDpi) : nullptr;
-        const double binarised = ms_since(start);
         PipelineOptions options;
         options.max_pixels = kMaxPixels;
         options.preprocess = false;  // as the batches run: the decoders' share, not the page cleaning's
         PageOutcome outcome;
-        start = Clock::now();
         if (!process_page(source, options, &outcome, &reason)) break;
-        const double processed = ms_since(start);
         DocumentSettings settings;
         settings.version = "bench";
         settings.timestamp = "2024-01-31T12:00:00Z";
-        start = Clock::now();
+        const auto start = Clock::now();
         const auto writer = make_writer(Format::json, settings);
         std::string text = writer->add_page(outcome.result);
         text += writer->finish();
+        const double written = ms_since(start);
         if (r < 0) continue;
-        decode.push_back(decoded);
-        binarise.push_back(binarised);
-        total.push_back(processed);
-        write.push_back(ms_since(start));
+        const PageTimings& t = outcome.timings;
+        decode.push_back(t.decode);
+        binarise.push_back(t.prepare);
+        library.push_back(t.segment);
+        regions.push_back(t.regions);
+        write.push_back(written);
+        total.push_back(t.decode + t.prepare + t.segment + t.regions + written);
     }
     use_direct_decoders(true);
     PhaseTimes t;
     t.decode = median(decode);
     t.binarise = median(binarise);
-    t.rest = std::max(0.0, median(total) - t.decode - t.binarise);
+    t.library = median(library);
+    t.regions = median(regions);
     t.write = median(write);
+    t.total = median(total);
     return t;
 }
 
@@ -359,15 +357,16 @@ std::string input_kinds_section(const InputKinds& in, const CommandBatch& batch,
     md << "\nPhases of one page of each kind in the command's own code (milliseconds, medians of "
        << 2 * in.rounds + 1
        << " runs in process): decoding the file; normalising and, for grey and colour pages, binarising; "
-          "the rest of the page's processing (the library's call, mapping, regions); writing its JSON.\n\n"
-       << "| input | way | decode | binarise | library, mapping, regions | JSON | total |\n"
-       << "|---|---|---|---|---|---|---|\n";
+          "the library's call with its row table; mapping the blocks back and the regions; writing its JSON. "
+          "Every phase is timed inside the same page's run; the total is the median of the runs' sums.\n\n"
+       << "| input | way | decode | binarise | library | mapping, regions | JSON | total |\n"
+       << "|---|---|---|---|---|---|---|---|\n";
     for (const KindResult& k : in.kinds)
         for (const bool direct : {true, false}) {
             const PhaseTimes& t = direct ? k.direct_phases : k.baseline_phases;
             md << "| " << k.kind << " | " << (direct ? "direct" : "Leptonica") << " | " << fixed(t.decode, 2)
-               << " | " << fixed(t.binarise, 2) << " | " << fixed(t.rest, 2) << " | " << fixed(t.write, 2)
-               << " | " << fixed(t.decode + t.binarise + t.rest + t.write, 2) << " |\n";
+               << " | " << fixed(t.binarise, 2) << " | " << fixed(t.library, 2) << " | " << fixed(t.regions, 2)
+               << " | " << fixed(t.write, 2) << " | " << fixed(t.total, 2) << " |\n";
         }
     return md.str();
 }

@@ -17,12 +17,15 @@
 
 namespace blockseg::bench {
 
-// Medians over the rounds, milliseconds per page.
+// Medians over the rounds, milliseconds per page, each phase measured inside the same call of
+// process_page (host::PageTimings).
 struct PhaseTimes {
     double decode = 0;    // load_page: the file's bytes to a page
     double binarise = 0;  // normalisation and, for grey and colour pages, Sauvola's thresholds
-    double rest = 0;      // the rest of process_page: segmentation, mapping and regions
+    double library = 0;   // the library's call with its row table
+    double regions = 0;   // mapping the blocks back and the region layer
     double write = 0;     // the page's JSON
+    double total = 0;     // median of the sums, not the sum of the medians
 };
 
 struct KindResult {

@@ -1,6 +1,7 @@
 // page_pipeline.cpp - one page through decoding, binarisation, deskew, segmentation and mapping.
 #include "pipeline/page_pipeline.h"
 
+#include <chrono>
 #include <utility>
 
 #include "input/binarise.h"
@@ -149,10 +150,21 @@ void to_input_rows(int32_t square_height, const std::optional<Rect>& clip, PageR
     for (PageRegion& region : result->regions) region.source = back(region.source);
 }
 
+using Clock = std::chrono::steady_clock;
+
+// lap: milliseconds from *since to now, and *since moved to now.
+double lap(Clock::time_point* since) {
+    const Clock::time_point now = Clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - *since).count();
+    *since = now;
+    return ms;
+}
+
 }  // namespace
 
 bool process_page(const PageSource& source, const PipelineOptions& options, PageOutcome* outcome,
                   std::string* reason) {
+    Clock::time_point since = Clock::now();
     LoadedPage loaded;
     if (!load_page(source.data, source.size, source.survey, source.index, options.max_pixels, &loaded,
                    reason))
@@ -182,8 +194,10 @@ bool process_page(const PageSource& source, const PipelineOptions& options, Page
         }
     }
 
+    outcome->timings.decode = lap(&since);
     PreparedPage prepared;
     if (!prepare(options, &loaded, &prepared, &result, reason)) return false;
+    outcome->timings.prepare = lap(&since);
     PIX* ink = prepared.ink();
     const int32_t height = pixGetHeight(ink);  // differs from result.height after resampling
     std::optional<Rect> roi = result.roi;
@@ -192,6 +206,7 @@ bool process_page(const PageSource& source, const PipelineOptions& options, Page
     Segmentation segmentation;
     if (!segment_bitmap(ink, result.dpi, roi ? &*roi : nullptr, options.max_pixels, &segmentation, reason))
         return false;
+    outcome->timings.segment = lap(&since);
     result.working = segmentation.work;
     const SourceMap map(result.width, height, segmentation.work);
     int32_t order = 0;
@@ -206,6 +221,7 @@ bool process_page(const PageSource& source, const PipelineOptions& options, Page
         result.blocks.push_back(block);
     }
     build_regions(ink, &result);
+    outcome->timings.regions = lap(&since);
     if (options.overlay) {
         outcome->overlay = render_overlay(ink, result, options.overlay_regions);
         if (!outcome->overlay) {

@@ -50,8 +50,17 @@ struct PipelineOptions {
     bool overlay_regions = true; // draw the regions over the blocks in it (not with --level blocks)
 };
 
+// Where one page's time went, milliseconds of wall time, for the benchmarks.
+struct PageTimings {
+    double decode = 0;    // the file's bytes to an upright page (load_page, an Exif turn)
+    double prepare = 0;   // normalisation, the page cleaning, binarisation and straightening
+    double segment = 0;   // the library's call, the row table and the byte order included
+    double regions = 0;   // mapping the blocks back and the region layer
+};
+
 struct PageOutcome {
     PageResult result;
+    PageTimings timings;       // of this page, filled as each step ends
     PixPtr overlay;            // when asked for
     int32_t file_x_dpi = 0;    // resolution stored in the file (0: none)
     int32_t file_y_dpi = 0;
