@@ -303,6 +303,46 @@ TEST(Regions, TwoSingleLinesAreComparedByTheirLowerCaseLetters) {
     }
 }
 
+// A line the library left out of every block just below a paragraph belongs to the paragraph:
+// a short word whose ascender's thin stem holds too few pixels a row to count as ink, and a line
+// below a single line of capitals, which measures lower than the body lines; a thin mark followed
+// by more than a line's height of ink is no line.
+TEST(Regions, LinesLeftOutBelowAParagraphAreTakenIn) {
+    struct Case {
+        const char* name;
+        int32_t lines;       // lines of the paragraph's block
+        int32_t line;        // their height
+        int32_t pitch;       // baseline to baseline, also to the line left out
+        int32_t stem;        // rows of a thin stem above the left-out line's letters (0: none)
+        int32_t letters;     // rows of those letters
+        bool taken;
+    };
+    const Case cases[] = {
+        {"short word under a thin ascender", 4, kLine, kPitch, 10, 20, true},
+        {"line under a single line of capitals", 1, 20, 36, 0, 20, true},
+        {"thin mark over a tall graphic", 4, kLine, kPitch, 10, 3 * kLine, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawnPage drawn;
+        drawn.block(drawn.text(1500, 2200, 300, 10));  // body text: the page's line height
+        const Rect paragraph = drawn.text(300, 1400, 400, c.lines, c.line, c.pitch);
+        drawn.block(paragraph);
+        const int32_t top = 400 + c.lines * c.pitch;
+        if (c.stem > 0) {
+            drawn.ink(Rect{300, top, 305, top + 1});               // the serif atop the stem
+            drawn.ink(Rect{300, top + 2, 301, top + c.stem - 1});  // two pixels a row
+        }
+        const Rect left_out{300, top + c.stem, 420, top + c.stem + c.letters - 1};
+        drawn.ink(left_out);
+        const PageResult& page = drawn.build();
+        expect_sound(page);
+        ASSERT_EQ(page.regions.size(), 2u);
+        const PageRegion& region = page.regions[0].blocks == std::vector<int32_t>{2} ? page.regions[0] : page.regions[1];
+        EXPECT_EQ(region.source.bottom >= left_out.bottom, c.taken) << region.source.bottom;
+    }
+}
+
 TEST(Regions, FiguresJoinTheirPiecesAndKeepCaptionsAndLabels) {
     DrawnPage drawn;
     drawn.ink(Rect{300, 300, 1300, 1300});

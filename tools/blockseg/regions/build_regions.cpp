@@ -50,7 +50,7 @@ void build_regions(PIX* ink, PageResult* page) {
     divide_text_blocks(&set);
     join_nested_text(&set);
     grow_text_lines(&set, body_line);
-    extend_text_columns(&set);
+    extend_text_columns(&set, body_line);
     join_text(&set);
     const int32_t line = page_line_height(set);
     mark_captions(&set, line);

@@ -64,7 +64,7 @@ void grow_text_lines(GroupSet* set, int32_t line) {
     }
 }
 
-void extend_text_columns(GroupSet* set) {
+void extend_text_columns(GroupSet* set, int32_t body_line) {
     std::vector<RegionGroup>& groups = set->groups();
     const InkRows& ink = set->ink();
     for (size_t i = 0; i < groups.size(); ++i) {
@@ -80,7 +80,9 @@ void extend_text_columns(GroupSet* set) {
             if (other.box.bottom < g.box.top) top_limit = std::max(top_limit, other.box.bottom + 1);
         }
         const int32_t line = g.lines.height;
-        const int32_t own_gap = g.lines.lines >= 2 ? g.lines.gap : kDefaultGapPercent * line / 100;
+        // A single line shows no spacing of its own: it is taken as that of a body line, or of its
+        // own height when taller (capitals or small type measure lower than the body lines).
+        const int32_t own_gap = g.lines.lines >= 2 ? g.lines.gap : kDefaultGapPercent * std::max(line, body_line) / 100;
         const int32_t gap = own_gap + kLooseGapPercent * line / 100;
         bool grown = false;
         for (const int32_t step : {1, -1}) {
@@ -89,6 +91,18 @@ void extend_text_columns(GroupSet* set) {
             int32_t first = 0;
             int32_t last = 0;
             while (next_line(ink, edge, step, limit, g.box.left, g.box.right, gap, &first, &last)) {
+                // Rows that hold only a thin stroke (the stem of an ascender in a short word, the dot
+                // of an i) end a run early.  A run too low for a line is taken with the line that
+                // follows it when that one is a line by itself, the blank rows of both gaps
+                // together are within the gap and the two runs together no taller than a line.
+                int32_t more_first = 0;
+                int32_t more_last = 0;
+                const int32_t blank = std::abs(first - edge) - 1;
+                if ((std::abs(last - first) + 1) * 100 < kLowestLinePercent * line &&
+                    next_line(ink, last, step, limit, g.box.left, g.box.right, gap - blank, &more_first, &more_last) &&
+                    (std::abs(more_last - more_first) + 1) * 100 >= kLowestLinePercent * line &&
+                    (std::abs(more_last - first) + 1) * 100 <= kTallestLinePercent * line)
+                    last = more_last;
                 const int32_t h = std::abs(last - first) + 1;
                 if (h * 100 < kLowestLinePercent * line || h * 100 > kTallestLinePercent * line) break;
                 edge = last;

@@ -23,7 +23,8 @@ void grow_text_lines(GroupSet* set, int32_t line);
 // the columns it spans, by each line of ink just below (or above) it that is spaced like its own
 // lines and of their height, up to the page edge or another group; measures its lines again.
 // Lines the library left out of every block at the foot or head of a column piece so belong to
-// it.
-void extend_text_columns(GroupSet* set);
+// it.  A group of a single line is taken as spaced like the page's body lines (`body_line`, page
+// pixels; 0: unknown) when they are taller than its own.
+void extend_text_columns(GroupSet* set, int32_t body_line);
 
 }  // namespace blockseg::host
