@@ -26,7 +26,10 @@ struct WorkingImageReleaser {
     WorkingImageReleaser() = default;
     WorkingImageReleaser(const WorkingImageReleaser&) = delete;
     WorkingImageReleaser& operator=(const WorkingImageReleaser&) = delete;
-    ~WorkingImageReleaser() { release_working_image(); }
+    ~WorkingImageReleaser() {
+        release_working_image();
+        release_kept_storage();
+    }
 };
 
 void arm_thread_exit_release() {
@@ -70,7 +73,11 @@ void release_working_image() {
     g_work.valid = 0;
 }
 
-int obtain_working_image(int32_t bytes_per_row, int32_t height) {
+namespace {
+
+// obtain_storage: obtain_working_image with pixel storage cleared or not (cleared, the pixels are
+// white; not cleared, only the padding behind the last row is).
+int obtain_storage(int32_t bytes_per_row, int32_t height, bool cleared) {
     release_working_image();
     g_work.work_bytes_per_row = bytes_per_row;
     g_work.work_width = bytes_per_row * 8;
@@ -78,19 +85,28 @@ int obtain_working_image(int32_t bytes_per_row, int32_t height) {
     if (bytes_per_row <= 0 || height <= 0) return 0;
     // Both requests are made before either result is looked at.  The pixel storage has a few bytes
     // behind its last row so that probes may load whole words.
-    auto* bits = static_cast<uint8_t*>(
-        global_alloc(size_t(bytes_per_row) * size_t(height) + size_t(kLinePadding)));
-    auto* rows = static_cast<uint8_t**>(global_alloc(sizeof(uint8_t*) * size_t(height)));
+    const size_t pixel_bytes = size_t(bytes_per_row) * size_t(height);
+    const size_t storage_bytes = pixel_bytes + size_t(kLinePadding);
+    auto* bits = static_cast<uint8_t*>(cleared ? global_alloc(storage_bytes)
+                                               : global_alloc_uncleared(storage_bytes));
+    auto* rows = static_cast<uint8_t**>(global_alloc_uncleared(sizeof(uint8_t*) * size_t(height)));
     if (bits == nullptr || rows == nullptr) {
         global_free(bits);
         global_free(rows);
         return 0;
     }
+    if (!cleared) std::memset(bits + pixel_bytes, 0, size_t(kLinePadding));
     arm_thread_exit_release();
     g_work.work_bits = bits;
     g_work.work_rows = rows;
     for (int32_t y = 0; y < height; ++y) rows[y] = bits + size_t(y) * size_t(bytes_per_row);
     return 1;
+}
+
+}  // namespace
+
+int obtain_working_image(int32_t bytes_per_row, int32_t height) {
+    return obtain_storage(bytes_per_row, height, true);
 }
 
 void scale_row(const uint8_t* src_row, int32_t src_bytes, uint8_t* dst_row, int32_t dst_bytes) {
@@ -117,6 +133,8 @@ int normalize_image() {
         else
             scale_row(src, src_bytes, dst, dst_bytes);
     };
+    // The last row is never sampled: it is cleared first, and overwritten only when it is row 0.
+    std::memset(g_work.work_rows[g_work.work_height - 1], 0, size_t(dst_bytes));
     resample(request.src_rows[0], g_work.work_rows[0]);
     for_each_sample<SampleAxis::kRows>(request.src_height, g_work.work_height,
                                        [&](int64_t d, int64_t s) {
@@ -129,17 +147,19 @@ int normalize_image() {
 int prepare_page(int32_t reuse) {
     const CLayoutRequest& request = g_request;
     if (reuse == 0) {
+        // Every pixel of the new image is written by the resampling, so its storage is not cleared
+        // first.  Storage of the last image that the new one did not take is given back at the end.
         int32_t bytes_per_row = 0, height = 0;
-        if (!request_geometry(request, &bytes_per_row, &height)) {
+        const bool built = request_geometry(request, &bytes_per_row, &height) &&
+                           obtain_storage(bytes_per_row, height, false) && normalize_image();
+        if (!built) {
             release_working_image();
-            return 0;
-        }
-        if (!obtain_working_image(bytes_per_row, height) || !normalize_image()) {
-            release_working_image();
+            release_kept_storage();
             return 0;
         }
         g_work.valid = 1;
         build_column_image();  // optional: without it the column probes read the image itself
+        release_kept_storage();
     } else if (!g_work.valid) {
         return 0;
     }

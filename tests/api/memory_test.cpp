@@ -9,6 +9,7 @@
 #include "support/unit_fixture.h"
 #include "api/layout_api.h"
 #include "blocks/block_table.h"
+#include "platform/platform.h"
 #include "support/pbm.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -102,6 +103,28 @@ TEST(Memory, RepeatedCallsDoNotGrowTheHeap) {
     }
     ASSERT_EQ(good.call(), BLOCKSEG_OK);
     EXPECT_LT(heap_in_use(), before + kMaxHeapGrowth);
+    expect_no_leaks();
+}
+
+TEST(Memory, StorageGivenBackIsHandedOutAgainCleared) {
+    // A block given back is kept for the next request of about its size, which must still come
+    // cleared, and a request far smaller than it gets storage of its own.
+    constexpr size_t kBytes = 100000;
+    auto* first = static_cast<uint8_t*>(global_alloc(kBytes));
+    ASSERT_NE(first, nullptr);
+    for (size_t i = 0; i < kBytes; ++i) first[i] = 0xA5;
+    global_free(first);
+    auto* again = static_cast<uint8_t*>(global_alloc(kBytes - 8));
+    ASSERT_NE(again, nullptr);
+    size_t dirty = 0;
+    for (size_t i = 0; i < kBytes - 8; ++i) dirty += again[i] != 0;
+    EXPECT_EQ(dirty, 0u);
+    global_free(again);
+    auto* small = static_cast<uint8_t*>(global_alloc(64));
+    ASSERT_NE(small, nullptr);
+    EXPECT_NE(small, again);
+    global_free(small);
+    release_kept_storage();
     expect_no_leaks();
 }
 
