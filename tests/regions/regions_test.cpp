@@ -92,8 +92,8 @@ std::vector<std::vector<int32_t>> members(const PageResult& page) {
 }
 
 // expect_sound: every block in a region, regions numbered 1..n and inside the page; a block in one
-// region lies inside it; a block in several is either text divided at a gutter, its regions apart,
-// or a figure with text regions found inside its own.
+// region lies inside it; a block in several is either text divided (at a gutter, below a heading),
+// its regions apart, or a figure with text regions found inside its own.
 void expect_sound(const PageResult& page) {
     std::map<int32_t, std::vector<const PageRegion*>> seen;
     for (size_t i = 0; i < page.regions.size(); ++i) {
@@ -265,6 +265,44 @@ TEST(Regions, HeadingsRulesAndBlankLinesSeparateRegions) {
     EXPECT_EQ(page.regions[0].role, TextRole::kHeading);
     EXPECT_EQ(page.regions[1].role, TextRole::kParagraph);
     expect_sound(page);
+}
+
+// A block whose first line is of larger type is divided below it, and both pieces list the block;
+// a tall initial beside the first lines, or a first line of body type, leaves the block whole.
+TEST(Regions, AHeadingInTheBlockOfItsParagraphIsDividedFromIt) {
+    struct Case {
+        const char* name;
+        int32_t first_line;  // height of the first line, pixels
+        bool initial;        // a tall initial runs the first three lines together
+        bool divided;
+    };
+    const Case cases[] = {
+        {"heading of larger type", 48, false, true},
+        {"first line of body type", kLine, false, false},
+        {"tall initial", kLine, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawnPage drawn;
+        const int32_t top = 400;
+        const Rect first = drawn.text(c.initial ? 420 : 300, 900, top, 1, c.first_line);
+        const Rect body = drawn.text(c.initial ? 420 : 300, 1400, first.bottom + 1 + kPitch - kLine, 6);
+        if (c.initial) drawn.ink(Rect{300, top, 400, top + 2 * kPitch + kLine - 1});
+        const Rect block{300, top, 1400, body.bottom};
+        drawn.block(block);
+        const PageResult& page = drawn.build();
+        expect_sound(page);
+        if (!c.divided) {
+            EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1}}));
+            continue;
+        }
+        ASSERT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1}, {1}}));
+        EXPECT_EQ(page.regions[0].role, TextRole::kHeading);
+        EXPECT_EQ(page.regions[0].source.bottom, first.bottom);
+        EXPECT_LE(page.regions[0].source.right, first.right);
+        EXPECT_EQ(page.regions[1].role, TextRole::kParagraph);
+        EXPECT_EQ(page.regions[1].source.top, body.top);
+    }
 }
 
 // Two single lines of one type size join though capitals, parentheses and descenders make one of

@@ -7,6 +7,7 @@
 #include "regions/divide_blocks.h"
 #include "regions/figures.h"
 #include "regions/grow_lines.h"
+#include "regions/headings.h"
 #include "regions/ink_rows.h"
 #include "regions/join_text.h"
 #include "regions/reading_order.h"
@@ -19,19 +20,6 @@ namespace {
 
 constexpr int32_t kSpeckRowsPerInch = 75;  // a column needs dpi / this inked pixels in a line to hold ink
                                            // (the dots of a leader have as many; most specks fewer)
-constexpr int32_t kHeadingPercent = 125;  // a line this much taller than the page's body lines is a heading
-constexpr int32_t kHeadingLines = 2;      // a heading has at most this many lines
-
-// mark_headings: TextRole::kHeading for text groups of few lines of larger type than the page's
-// body text (`line`, page pixels).
-void mark_headings(GroupSet* set, int32_t line) {
-    if (line <= 0) return;
-    for (RegionGroup& g : set->groups()) {
-        if (!g.alive || !is_text(g) || g.role != TextRole::kParagraph || g.figure >= 0) continue;
-        if (g.lines.lines >= 1 && g.lines.lines <= kHeadingLines && g.lines.height * 100 >= kHeadingPercent * line)
-            g.role = TextRole::kHeading;
-    }
-}
 
 }  // namespace
 
@@ -47,6 +35,7 @@ void build_regions(PIX* ink, PageResult* page) {
     find_text_in_figures(ink, &set, body_line);
     join_figures(&set);
     mark_text_in_figures(&set);
+    divide_headings(&set, body_line);
     divide_text_blocks(&set);
     join_nested_text(&set);
     grow_text_lines(&set, body_line);

@@ -11,8 +11,9 @@ constexpr int32_t kGutterPercent = 180;  // a gutter is at least this wide, of t
 constexpr int32_t kColumnLines = 6;      // a column is at least this many line heights wide
 constexpr int32_t kSpeckCheckLines = 3;  // blocks of this many lines are looked at with specks left out
 
-// tighten: `box` shrunk to the columns and rows of `ink` inside it; false when it holds none.
-bool tighten(const InkRows& ink, Rect* box) {
+}  // namespace
+
+bool tighten_to_ink(const InkRows& ink, Rect* box) {
     int32_t first = 0;
     int32_t last = 0;
     if (!ink.inked_columns(box->left, box->top, box->right, box->bottom, &first, &last)) return false;
@@ -26,8 +27,6 @@ bool tighten(const InkRows& ink, Rect* box) {
     box->bottom = bottom;
     return true;
 }
-
-}  // namespace
 
 void divide_text_blocks(GroupSet* set) {
     const InkRows& ink = set->ink();
@@ -48,7 +47,7 @@ void divide_text_blocks(GroupSet* set) {
         if (blank < gutter) continue;
         Rect left{box.left, box.top, start - 1, box.bottom};
         Rect right{start + blank, box.top, box.right, box.bottom};
-        if (!tighten(ink, &left) || !tighten(ink, &right)) continue;
+        if (!tighten_to_ink(ink, &left) || !tighten_to_ink(ink, &right)) continue;
         // The right piece becomes a group of its own, tried again in its turn (a third column).
         RegionGroup piece = groups[i];
         piece.box = right;

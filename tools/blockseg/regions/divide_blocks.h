@@ -1,6 +1,7 @@
 // divide_blocks.h - text blocks that plainly hold two columns, divided at the gutter.
 //
 //   divide_text_blocks()      split each text group at blank strips as wide as a column gutter
+//   tighten_to_ink()          a rectangle shrunk to the ink inside it
 //
 // The library may read two columns as one block (lines of both columns that happen to line up, a
 // page turned by a degree).  A strip of blank columns through all of a block's rows, much wider than
@@ -16,5 +17,9 @@ namespace blockseg::host {
 // pieces are tightened to their ink.  A column of a tall block holds ink only when more than the
 // few pixels that specks leave do.
 void divide_text_blocks(GroupSet* set);
+
+// tighten_to_ink: `box` shrunk to the columns and rows of `ink` inside it (a column of a tall box
+// holds ink as InkRows::inked_columns() says); false, and `box` unchanged, when it holds none.
+bool tighten_to_ink(const InkRows& ink, Rect* box);
 
 }  // namespace blockseg::host

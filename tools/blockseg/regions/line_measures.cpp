@@ -1,4 +1,5 @@
-// line_measures.cpp - lines of a rectangle from its inked rows: runs, small runs folded, medians.
+// line_measures.cpp - lines of a rectangle from its inked rows: runs, small runs folded, medians,
+// body bands.
 #include "regions/line_measures.h"
 
 #include <algorithm>
@@ -12,11 +13,7 @@ constexpr int32_t kJoinRowsPerInch = 150;  // blank rows up to dpi / this still 
 constexpr int32_t kSmallRunPercent = 30;   // a run lower than this share of the median is no line of its own
 constexpr int32_t kBodyRowPercent = 40;    // a row of a line's body band holds this share of its fullest row's ink
 
-struct Run {
-    int32_t top;
-    int32_t bottom;
-    int32_t height() const { return bottom - top + 1; }
-};
+using Run = LineSpan;
 
 // median: the middle value of `values` (the upper of the two middle ones), reordering them; 0 for
 // none.
@@ -52,29 +49,27 @@ void fold_small_runs(std::vector<Run>* runs) {
     }
 }
 
-// body_rows: the rows of `run` in columns left..right holding at least kBodyRowPercent of the ink
-// of its fullest row: the band of the lower-case letters, where ascenders, capitals, parentheses
-// and descenders add only a few pixels a row.
-int32_t body_rows(const InkRows& ink, const Run& run, int32_t left, int32_t right) {
+}  // namespace
+
+BodyBand body_band(const InkRows& ink, const LineSpan& line, int32_t left, int32_t right) {
     std::vector<int32_t> counts;
-    counts.reserve(size_t(run.height()));
+    counts.reserve(size_t(line.height()));
     int32_t fullest = 0;
-    for (int32_t y = run.top; y <= run.bottom; ++y) {
+    for (int32_t y = line.top; y <= line.bottom; ++y) {
         counts.push_back(ink.row_pixels(y, left, right));
         fullest = std::max(fullest, counts.back());
     }
-    int32_t rows = 0;
-    for (const int32_t c : counts)
-        if (int64_t(c) * 100 >= int64_t(kBodyRowPercent) * fullest) ++rows;
-    return rows;
+    BodyBand band;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        if (int64_t(counts[i]) * 100 < int64_t(kBodyRowPercent) * fullest) continue;
+        const int32_t y = line.top + int32_t(i);
+        if (band.rows++ == 0) band.first = y;
+        band.last = y;
+    }
+    return band;
 }
 
-}  // namespace
-
-LineMeasures measure_lines(const InkRows& ink, const Rect& box, int32_t dpi) {
-    LineMeasures m;
-    m.first_top = box.top;
-    m.last_bottom = box.bottom;
+std::vector<LineSpan> find_lines(const InkRows& ink, const Rect& box, int32_t dpi) {
     const int32_t join = std::max(1, dpi / kJoinRowsPerInch);
     std::vector<Run> runs;
     int32_t blank = 0;
@@ -90,8 +85,16 @@ LineMeasures measure_lines(const InkRows& ink, const Rect& box, int32_t dpi) {
         }
         blank = 0;
     }
-    if (runs.empty()) return m;
     fold_small_runs(&runs);
+    return runs;
+}
+
+LineMeasures measure_lines(const InkRows& ink, const Rect& box, int32_t dpi) {
+    LineMeasures m;
+    m.first_top = box.top;
+    m.last_bottom = box.bottom;
+    const std::vector<Run> runs = find_lines(ink, box, dpi);
+    if (runs.empty()) return m;
     std::vector<int32_t> heights;
     std::vector<int32_t> gaps;
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -103,7 +106,7 @@ LineMeasures measure_lines(const InkRows& ink, const Rect& box, int32_t dpi) {
     m.height = median(heights);
     m.gap = median(gaps);
     // Only single lines are compared by their body band; it costs a count of every row.
-    if (runs.size() == 1) m.body = body_rows(ink, runs.front(), box.left, box.right);
+    if (runs.size() == 1) m.body = body_band(ink, runs.front(), box.left, box.right).rows;
     m.first_top = runs.front().top;
     m.last_bottom = runs.back().bottom;
     return m;
