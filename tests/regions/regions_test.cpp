@@ -92,7 +92,7 @@ std::vector<std::vector<int32_t>> members(const PageResult& page) {
 }
 
 // expect_sound: every block in a region, regions numbered 1..n and inside the page; a block in one
-// region lies inside it; a block in several is either text divided (at a gutter, below a heading),
+// region lies inside it (or, cut free of a rule, the text region inside the block); a block in several is either text divided (at a gutter, below a heading),
 // its regions apart, or a figure with text regions found inside its own.
 void expect_sound(const PageResult& page) {
     std::map<int32_t, std::vector<const PageRegion*>> seen;
@@ -120,9 +120,12 @@ void expect_sound(const PageResult& page) {
     for (const auto& [block, regions] : seen) {
         const Rect& s = page.blocks[size_t(block - 1)].source;
         if (regions.size() == 1) {
+            // A text region cut free of a rule or a frame its block took in lies inside the block.
             const Rect& r = regions[0]->source;
-            EXPECT_TRUE(s.left >= r.left && s.right <= r.right && s.top >= r.top && s.bottom <= r.bottom)
-                << "block " << block;
+            const bool inside = s.left >= r.left && s.right <= r.right && s.top >= r.top && s.bottom <= r.bottom;
+            const bool trimmed = regions[0]->kind == RegionKind::kText && r.left >= s.left && r.right <= s.right &&
+                                 r.top >= s.top && r.bottom <= s.bottom;
+            EXPECT_TRUE(inside || trimmed) << "block " << block;
             continue;
         }
         const auto figure = std::find_if(regions.begin(), regions.end(),
@@ -302,6 +305,37 @@ TEST(Regions, AHeadingInTheBlockOfItsParagraphIsDividedFromIt) {
         EXPECT_LE(page.regions[0].source.right, first.right);
         EXPECT_EQ(page.regions[1].role, TextRole::kParagraph);
         EXPECT_EQ(page.regions[1].source.top, body.top);
+    }
+}
+
+// A rule under a heading, or a frame round it, that the library took into the heading's block is
+// left out of the heading's region.
+TEST(Regions, ARuleOrAFrameInAHeadingsBlockIsLeftOutOfItsRegion) {
+    constexpr int32_t kRule = 5;     // thickness of a rule, pixels
+    constexpr int32_t kMargin = 20;  // blank between a heading and its rule or frame
+    for (const bool frame : {false, true}) {
+        SCOPED_TRACE(frame ? "frame" : "rule below");
+        DrawnPage drawn;
+        drawn.block(drawn.text(300, 1400, 1000, 8));  // body text: the page's line height
+        const Rect heading = drawn.text(500, 1000, 400, 1, 48);
+        const Rect around{300, heading.top - kMargin - kRule, 1400, heading.bottom + kMargin + kRule};
+        drawn.ink(Rect{around.left, around.bottom - kRule + 1, around.right, around.bottom});
+        if (frame) {
+            drawn.ink(Rect{around.left, around.top, around.right, around.top + kRule - 1});
+            drawn.ink(Rect{around.left, around.top, around.left + kRule - 1, around.bottom});
+            drawn.ink(Rect{around.right - kRule + 1, around.top, around.right, around.bottom});
+        }
+        drawn.block(Rect{around.left, frame ? around.top : heading.top, around.right, around.bottom});
+        const PageResult& page = drawn.build();
+        expect_sound(page);
+        ASSERT_EQ(members(page), (std::vector<std::vector<int32_t>>{{2}, {1}}));
+        const Rect& r = page.regions[0].source;
+        EXPECT_EQ(r.top, heading.top);
+        EXPECT_EQ(r.bottom, heading.bottom);
+        EXPECT_EQ(r.left, heading.left);
+        EXPECT_LE(r.right, heading.right);
+        EXPECT_GT(r.right, heading.right - kWord - kLine);
+        EXPECT_EQ(page.regions[0].role, TextRole::kHeading);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "regions/join_text.h"
 #include "regions/reading_order.h"
 #include "regions/text_in_figures.h"
+#include "regions/trim_rules.h"
 #include "regions/region_group.h"
 
 namespace blockseg::host {
@@ -35,6 +36,7 @@ void build_regions(PIX* ink, PageResult* page) {
     find_text_in_figures(ink, &set, body_line);
     join_figures(&set);
     mark_text_in_figures(&set);
+    trim_rules(&set, body_line);
     divide_headings(&set, body_line);
     divide_text_blocks(&set);
     join_nested_text(&set);
