@@ -415,6 +415,31 @@ TEST(Regions, LinesLeftOutBelowAParagraphAreTakenIn) {
     }
 }
 
+// A number set off by a quad before a heading (in no block) belongs to the heading's region; a
+// cell of a table beside another, the gutter between them blank in the rows above, does not.
+TEST(Regions, ANumberBeforeAHeadingIsTakenInAndACellOfATableIsNot) {
+    for (const bool table : {false, true}) {
+        SCOPED_TRACE(table ? "table" : "heading");
+        DrawnPage drawn;
+        const int32_t top = 400;
+        if (table) {
+            for (int32_t row = -1; row <= 1; row += 2) {  // the rows above and below, in no block
+                drawn.ink(Rect{280, top + row * kPitch, 324, top + row * kPitch + kLine - 1});
+                drawn.ink(Rect{410, top + row * kPitch, 700, top + row * kPitch + kLine - 1});
+            }
+        }
+        const Rect number{300, top, 324, top + kLine - 1};
+        drawn.ink(number);
+        drawn.block(drawn.text(377, 700, top, 1));
+        drawn.block(drawn.text(300, 1400, top + 2 * kPitch, 5));
+        const PageResult& page = drawn.build();
+        expect_sound(page);
+        ASSERT_FALSE(page.regions.empty());
+        EXPECT_EQ(page.regions[0].blocks, std::vector<int32_t>{1});
+        EXPECT_EQ(page.regions[0].source.left, table ? 377 : number.left);
+    }
+}
+
 TEST(Regions, FiguresJoinTheirPiecesAndKeepCaptionsAndLabels) {
     DrawnPage drawn;
     drawn.ink(Rect{300, 300, 1300, 1300});

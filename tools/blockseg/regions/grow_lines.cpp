@@ -10,6 +10,12 @@ namespace {
 
 constexpr int32_t kWordSpacePercent = 150;  // widest blank inside a line, of the line height
 constexpr int32_t kTallLinePercent = 150;   // lines measured no taller than this share of the body lines
+// Labels before a first line (section and item numbers, bullets), of the height of the group's or
+// the page's body lines, the taller:
+constexpr int32_t kLabelGapPercent = 300;    // set off from the line by at most this (two quads)
+constexpr int32_t kLabelWidthPercent = 300;  // at most this wide ("3.2.1", "(iv)")
+constexpr int32_t kLabelMarginPercent = 25;  // of the line's own rows: no ink this near above or below it
+constexpr int32_t kNeighbourLines = 3;       // the lines above and below looked for within this many line heights
 // Shares of the line height, percent, for extend_text_columns():
 constexpr int32_t kDefaultGapPercent = 35;  // blank between lines when a group has one line only
 constexpr int32_t kLooseGapPercent = 35;    // the blank before a further line may exceed the own gap so
@@ -32,6 +38,52 @@ bool next_line(const InkRows& ink, int32_t from, int32_t step, int32_t limit, in
     while ((step > 0 ? y + step <= limit : y + step >= limit) && ink.row_holds_ink(y + step, left, right)) y += step;
     *last = y;
     return true;
+}
+
+// label_start: the left edge of a label (a section or item number, a bullet) standing before the
+// first line of `g` in rows top..bottom: short ink no farther than a label's gap left of the group,
+// alone in its rows (blank to its left up to `limit`, the page edge or another group, for a line
+// height at least), not running on above or below the line, and no cell of a table; g.box.left
+// when there is none.  `line` is the height of the group's or the page's body lines, the taller,
+// `space` the group's word space (page pixels).
+int32_t label_start(const InkRows& ink, const RegionGroup& g, int32_t top, int32_t bottom, int32_t limit, int32_t line,
+                    int32_t space) {
+    const int32_t window = std::max(limit, g.box.left - kLabelGapPercent * line / 100);
+    int32_t first = 0;
+    int32_t right = 0;
+    if (window >= g.box.left || !ink.inked_columns(window, top, g.box.left - 1, bottom, &first, &right))
+        return g.box.left;
+    const int32_t left = ink.reach(top, bottom, right, -1, limit, space);
+    if (right - left + 1 > kLabelWidthPercent * line / 100) return g.box.left;
+    const int32_t alone = std::max(limit, left - line);
+    if (alone < left && ink.inked_columns(alone, top, left - 1, bottom, &first, &first)) return g.box.left;
+    const int32_t rows = bottom - top + 1;
+    const int32_t margin = kLabelMarginPercent * rows / 100;
+    if (ink.inked_columns(left, top - margin, right, top - 1, &first, &first) ||
+        ink.inked_columns(left, bottom + 1, right, bottom + margin, &first, &first))
+        return g.box.left;
+    // A cell of a table: the line above or below holds ink over it but leaves the gap blank (the
+    // gutter between two columns of the table), and neither runs on across the gap as the lines
+    // of a list or the text after a heading do.  Rules and specks, lower than a line, are neither.
+    bool cell = false;
+    bool prose = false;
+    for (const int32_t step : {-1, 1}) {
+        int32_t from = step > 0 ? bottom : top;
+        int32_t near_first = 0;
+        int32_t near_last = 0;
+        const int32_t limit_row = from + step * kNeighbourLines * rows;
+        bool found = false;
+        while ((found = next_line(ink, from, step, limit_row, left, g.box.left - 1, rows, &near_first, &near_last)) &&
+               (std::abs(near_last - near_first) + 1) * 100 < kLowestLinePercent * rows)
+            from = near_last;
+        if (!found) continue;
+        const int32_t y0 = std::min(near_first, near_last);
+        const int32_t y1 = std::max(near_first, near_last);
+        const bool across = ink.longest_blank_columns(right + 1, y0, g.box.left - 1, y1) <= space;
+        prose = prose || across;
+        cell = cell || (!across && ink.inked_columns(left, y0, right, y1, &first, &first));
+    }
+    return cell && !prose ? g.box.left : left;
 }
 
 }  // namespace
@@ -57,9 +109,14 @@ void grow_text_lines(GroupSet* set, int32_t line) {
         const int32_t bottom = g.lines.last_bottom;
         const int32_t right = set->ink().reach(top, bottom, g.box.right + 1, 1, right_limit, space);
         const int32_t left = set->ink().reach(top, bottom, g.box.left - 1, -1, left_limit, space);
-        if (right == g.box.right && left == g.box.left) continue;
+        const bool wider = right != g.box.right || left != g.box.left;
         g.box.right = std::max(g.box.right, right);
         g.box.left = std::min(g.box.left, left);
+        // A number or bullet set off by more than a word space before the first line.
+        const int32_t label = label_start(set->ink(), g, top, std::min(bottom, top + g.lines.height - 1), left_limit,
+                                          std::max(line, g.lines.height), space);
+        if (!wider && label == g.box.left) continue;
+        g.box.left = label;
         set->measure(i);
     }
 }

@@ -6,7 +6,8 @@
 // The library may leave part of a line out of every block (the words before a block that starts
 // mid-line, dot leaders, a page number at the end of the line).  A text group's rectangle is
 // widened, never its blocks, over ink that continues its rows with no blank wider than a word
-// space, up to the page edge, a figure or another group.
+// space, up to the page edge, a figure or another group, and over a label (a section or item
+// number, a bullet) set off by up to two quads before its first line.
 #pragma once
 
 #include "regions/region_group.h"
