@@ -1,11 +1,12 @@
-// region_timing.cpp - how long the region layer takes on each page given: the page is segmented
-// once by the command's own pipeline, then its regions are built again and again from its blocks
-// and timed.  Prints one line a page (the median of the runs, microseconds) and the median over the
-// pages at 300 dpi, for `make quality`.
+// region_timing.cpp - how long the region layer adds to each page given: the page goes through the
+// command's own pipeline again and again (decoded, prepared, segmented), and the region layer's part
+// of each run (the blocks mapped back and the regions built from them and the prepared page, as the
+// command does it) is timed there.
+// Prints one line a page (the median of the runs, microseconds) and the median over the pages at
+// 300 dpi, for `make quality`.
 //
 //   blockseg_region_timing PAGE...
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -14,9 +15,7 @@
 
 #include "batch/options.h"
 #include "input/input.h"
-#include "input/pix_ptr.h"
 #include "pipeline/page_pipeline.h"
-#include "regions/build_regions.h"
 
 namespace {
 
@@ -25,15 +24,14 @@ constexpr int kRuns = 41;  // timed runs a page; the median is reported
 using blockseg::host::PageOutcome;
 using blockseg::host::PageSource;
 using blockseg::host::PipelineOptions;
-using blockseg::host::PixPtr;
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-// time_page: the median microseconds of build_regions() on `path`; false with a message when the
-// page cannot be read or segmented.
+// time_page: the median microseconds of the region layer in process_page() on `path`; false with a
+// message when the page cannot be read or segmented.
 bool time_page(const char* path, int* dpi, double* micros) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -46,28 +44,18 @@ bool time_page(const char* path, int* dpi, double* micros) {
         std::fprintf(stderr, "blockseg_region_timing: %s: cannot read the page %s\n", path, reason.c_str());
         return false;
     }
-    PageOutcome outcome;
     PipelineOptions options;
     options.max_pixels = blockseg::host::kDefaultMaxPixels;
-    if (!blockseg::host::process_page(source, options, &outcome, &reason)) {
-        std::fprintf(stderr, "blockseg_region_timing: %s: %s\n", path, reason.c_str());
-        return false;
-    }
-    PixPtr ink(pixRead(path));
-    if (ink && pixGetDepth(ink.get()) != 1) ink.reset(pixConvertTo1(ink.get(), 128));
-    if (!ink) {
-        std::fprintf(stderr, "blockseg_region_timing: %s: not a page Leptonica reads\n", path);
-        return false;
-    }
     std::vector<double> runs;
     for (int i = 0; i < kRuns; ++i) {
-        blockseg::host::PageResult page = outcome.result;
-        const auto start = std::chrono::steady_clock::now();
-        blockseg::host::build_regions(ink.get(), &page);
-        const auto end = std::chrono::steady_clock::now();
-        runs.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        PageOutcome outcome;
+        if (!blockseg::host::process_page(source, options, &outcome, &reason)) {
+            std::fprintf(stderr, "blockseg_region_timing: %s: %s\n", path, reason.c_str());
+            return false;
+        }
+        runs.push_back(outcome.timings.regions * 1000.0);  // milliseconds to microseconds
+        *dpi = outcome.result.dpi;
     }
-    *dpi = outcome.result.dpi;
     *micros = median(runs);
     return true;
 }
