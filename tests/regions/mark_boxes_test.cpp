@@ -1,7 +1,9 @@
 // mark_boxes_test.cpp - the run-labelled marks of a 1-bpp image against Leptonica's flood-filled
-// ones: the same rectangles in the same order, on random pages and on shapes whose parts meet late.
+// ones: the same rectangles in the same order, on random pages and on shapes whose parts meet late;
+// a dilated part of a page against the part cut out and dilated by Leptonica.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -64,6 +66,40 @@ TEST(MarkBoxes, PartsJoinedOnlyDiagonallyOrLowDown) {
     const std::vector<Rect> expected{{40, 5, 62, 41}, {29, 60, 34, 65}, {kWidth - 1, kHeight - 1, kWidth - 1, kHeight - 1}};
     EXPECT_EQ(flood_boxes(pix.get()), expected);
     EXPECT_EQ(mark_boxes(pix.get()), expected);
+}
+
+// Parts of a random page dilated row by row give the marks of the part cut out and dilated as an
+// image, for odd and even bricks, parts starting inside a word or at the page's edges, and a part
+// reaching past the page.
+TEST(MarkBoxes, DilatedPartAgreesWithLeptonicaDilation) {
+    std::mt19937 random(11);
+    PixPtr page(pixCreate(kWidth, kHeight, 1));
+    ASSERT_TRUE(page);
+    std::uniform_int_distribution<int32_t> roll(0, 99);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            if (roll(random) < 4) pixSetPixel(page.get(), x, y, 1);
+    set_pad_bits(page.get());
+    const Rect parts[] = {{0, 0, kWidth - 1, kHeight - 1}, {37, 5, 250, 90}, {64, 0, 95, 31},
+                          {3, 50, 40, kHeight - 1}, {270, 10, kWidth + 40, kHeight + 9}};
+    for (const Rect& part : parts) {
+        for (const int32_t size : {1, 2, 3, 4, 5}) {
+            const int32_t right = std::min(part.right, kWidth - 1);
+            const int32_t bottom = std::min(part.bottom, kHeight - 1);
+            BOX* box = boxCreate(part.left, part.top, right - part.left + 1, bottom - part.top + 1);
+            PixPtr cut(pixClipRectangle(page.get(), box, nullptr));
+            boxDestroy(&box);
+            ASSERT_TRUE(cut);
+            PixPtr grown(pixDilateBrick(nullptr, cut.get(), size, size));
+            ASSERT_TRUE(grown);
+            std::vector<Rect> expected = mark_boxes(grown.get());
+            for (Rect& r : expected) r = Rect{r.left + part.left, r.top + part.top, r.right + part.left, r.bottom + part.top};
+            EXPECT_EQ(dilated_mark_boxes(page.get(), part, size), expected)
+                << "part " << part.left << "," << part.top << " size " << size;
+        }
+    }
+    EXPECT_TRUE(dilated_mark_boxes(page.get(), Rect{kWidth, 0, kWidth + 9, 9}, 3).empty());
+    EXPECT_TRUE(dilated_mark_boxes(nullptr, Rect{0, 0, 9, 9}, 3).empty());
 }
 
 TEST(MarkBoxes, NoImageOrWrongDepthHasNoMarks) {

@@ -1,8 +1,9 @@
-// mark_boxes.cpp - 8-connected marks of a 1-bpp image labelled over its runs of ink.
+// mark_boxes.cpp - 8-connected marks of a 1-bpp image labelled over its runs of ink, of the image
+// itself or of a dilated part of a page built one row at a time.
 #include "regions/mark_boxes.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <memory>
 
 namespace blockseg::host {
 
@@ -31,66 +32,155 @@ int32_t next_pixel(const l_uint32* row, int32_t x, int32_t w, bool ink) {
     return std::min(w, word * kWordBits + __builtin_clz(bits));
 }
 
-// root_of: the root of run `i` in `parent`, halving the path on the way.
-int32_t root_of(std::vector<int32_t>& parent, int32_t i) {
-    while (parent[size_t(i)] != i) {
-        parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
-        i = parent[size_t(i)];
+// RunLabeller: marks of an image given row by row, top first.
+class RunLabeller {
+public:
+    // add_row: the next row, `w` pixels; bits past them are not looked at.  A run joins every run
+    // of the row above that touches it, diagonals included; the smaller index stays the root, so a
+    // mark's root is its first run in raster order.
+    void add_row(const l_uint32* row, int32_t w) {
+        const size_t first = runs_.size();
+        for (int32_t x = next_pixel(row, 0, w, true); x < w;) {
+            const int32_t end = next_pixel(row, x, w, false);
+            runs_.push_back(Run{x, end - 1, y_});
+            parent_.push_back(int32_t(runs_.size() - 1));
+            x = next_pixel(row, end, w, true);
+        }
+        size_t k = above_;
+        for (size_t c = first; c < runs_.size(); ++c) {
+            while (k < first && runs_[k].right < runs_[c].left - 1) ++k;
+            for (size_t p = k; p < first && runs_[p].left <= runs_[c].right + 1; ++p) {
+                const int32_t a = root_of(int32_t(p));
+                const int32_t b = root_of(int32_t(c));
+                if (a < b) parent_[size_t(b)] = a;
+                else if (b < a) parent_[size_t(a)] = b;
+            }
+        }
+        above_ = first;
+        ++y_;
     }
-    return i;
+
+    // boxes: the rectangle of each mark, moved by (dx, dy), in the order of their roots.
+    std::vector<Rect> boxes(int32_t dx, int32_t dy) {
+        std::vector<Rect> out;
+        // Roots come in raster order of their marks' first pixels; every other run follows its root,
+        // whose place in `out` is kept in `mark`.
+        const std::unique_ptr<int32_t[]> mark(new int32_t[runs_.size()]);
+        for (size_t i = 0; i < runs_.size(); ++i) {
+            const Run& r = runs_[i];
+            const int32_t root = root_of(int32_t(i));
+            if (size_t(root) == i) {
+                mark[i] = int32_t(out.size());
+                out.push_back(Rect{r.left, r.row, r.right, r.row});
+                continue;
+            }
+            Rect& box = out[size_t(mark[size_t(root)])];
+            box.left = std::min(box.left, r.left);
+            box.right = std::max(box.right, r.right);
+            box.bottom = std::max(box.bottom, r.row);
+        }
+        for (Rect& box : out) box = Rect{box.left + dx, box.top + dy, box.right + dx, box.bottom + dy};
+        return out;
+    }
+
+private:
+    // root_of: the root of run `i`, halving the path on the way.
+    int32_t root_of(int32_t i) {
+        while (parent_[size_t(i)] != i) {
+            parent_[size_t(i)] = parent_[size_t(parent_[size_t(i)])];
+            i = parent_[size_t(i)];
+        }
+        return i;
+    }
+
+    std::vector<Run> runs_;
+    std::vector<int32_t> parent_;
+    size_t above_ = 0;  // first run of the row above
+    int32_t y_ = 0;     // the row added next
+};
+
+// or_shifted: out |= in moved by `d` pixels (rightwards for d > 0, leftwards for d < 0); both rows
+// are `n` words, pixels moved past either end are dropped.
+void or_shifted(const l_uint32* in, int32_t n, int32_t d, l_uint32* out) {
+    const int32_t q = (d < 0 ? -d : d) / kWordBits;  // whole words
+    const int32_t r = (d < 0 ? -d : d) % kWordBits;  // and bits
+    if (d >= 0) {
+        for (int32_t k = q; k < n; ++k) {
+            l_uint32 v = r == 0 ? in[k - q] : in[k - q] >> r;
+            if (r != 0 && k - q - 1 >= 0) v |= in[k - q - 1] << (kWordBits - r);
+            out[k] |= v;
+        }
+    } else {
+        for (int32_t k = 0; k + q < n; ++k) {
+            l_uint32 v = r == 0 ? in[k + q] : in[k + q] << r;
+            if (r != 0 && k + q + 1 < n) v |= in[k + q + 1] >> (kWordBits - r);
+            out[k] |= v;
+        }
+    }
 }
 
 }  // namespace
 
 std::vector<Rect> mark_boxes(PIX* pix) {
-    std::vector<Rect> out;
-    if (pix == nullptr || pixGetDepth(pix) != 1) return out;
+    if (pix == nullptr || pixGetDepth(pix) != 1) return {};
     const int32_t w = pixGetWidth(pix);
     const int32_t h = pixGetHeight(pix);
     const int32_t wpl = pixGetWpl(pix);
     const l_uint32* data = pixGetData(pix);
-    std::vector<Run> runs;
-    std::vector<int32_t> parent;
-    // Runs of each row; a run joins every run of the row above that touches it, diagonals included.
-    // The smaller index stays the root, so a mark's root is its first run in raster order.
-    size_t above = 0;  // first run of the row above
+    RunLabeller labeller;
+    for (int32_t y = 0; y < h; ++y) labeller.add_row(data + size_t(y) * size_t(wpl), w);
+    return labeller.boxes(0, 0);
+}
+
+std::vector<Rect> dilated_mark_boxes(PIX* page, const Rect& clip, int32_t size) {
+    if (page == nullptr || pixGetDepth(page) != 1 || size < 1) return {};
+    const int32_t left = std::max(clip.left, 0);
+    const int32_t top = std::max(clip.top, 0);
+    const int32_t right = std::min(clip.right, pixGetWidth(page) - 1);
+    const int32_t bottom = std::min(clip.bottom, pixGetHeight(page) - 1);
+    if (left > right || top > bottom) return {};
+    const int32_t wpl = pixGetWpl(page);
+    const l_uint32* data = pixGetData(page);
+    const int32_t w = right - left + 1;
+    const int32_t h = bottom - top + 1;
+    const int32_t words = (w + kWordBits - 1) / kWordBits;
+    const int32_t first_word = left / kWordBits;
+    const int32_t shift = left % kWordBits;
+    // The page words a row of the part takes bits from: one more when the part starts inside a word.
+    const int32_t page_words = std::min(words + (shift != 0 ? 1 : 0), wpl - first_word);
+    const l_uint32 last_mask = w % kWordBits == 0 ? ~0u : ~(~0u >> (w % kWordBits));
+    // A pixel spreads over the brick around it, its centre at size / 2 (as Leptonica centres a
+    // brick): over columns x - size / 2 .. x + (size - 1) / 2 and the same rows.
+    const int32_t before = size / 2;
+    const int32_t after = size - 1 - before;
+    std::vector<l_uint32> band(static_cast<size_t>(page_words));
+    std::vector<l_uint32> row(static_cast<size_t>(words));
+    std::vector<l_uint32> grown(static_cast<size_t>(words));
+    RunLabeller labeller;
     for (int32_t y = 0; y < h; ++y) {
-        const l_uint32* row = data + size_t(y) * size_t(wpl);
-        const size_t first = runs.size();
-        for (int32_t x = next_pixel(row, 0, w, true); x < w;) {
-            const int32_t end = next_pixel(row, x, w, false);
-            runs.push_back(Run{x, end - 1, y});
-            parent.push_back(int32_t(runs.size() - 1));
-            x = next_pixel(row, end, w, true);
+        // The part's rows that reach row y, ORed as the page stores them, then aligned to the part.
+        std::fill(band.begin(), band.end(), 0u);
+        const int32_t y0 = std::max(0, y - after);
+        const int32_t y1 = std::min(h - 1, y + before);
+        for (int32_t s = y0; s <= y1; ++s) {
+            const l_uint32* line = data + size_t(top + s) * size_t(wpl) + size_t(first_word);
+            for (int32_t k = 0; k < page_words; ++k) band[size_t(k)] |= line[k];
         }
-        size_t k = above;
-        for (size_t c = first; c < runs.size(); ++c) {
-            while (k < first && runs[k].right < runs[c].left - 1) ++k;
-            for (size_t p = k; p < first && runs[p].left <= runs[c].right + 1; ++p) {
-                const int32_t a = root_of(parent, int32_t(p));
-                const int32_t b = root_of(parent, int32_t(c));
-                if (a < b) parent[size_t(b)] = a;
-                else if (b < a) parent[size_t(a)] = b;
+        for (int32_t k = 0; k < words; ++k) {
+            l_uint32 v = band[size_t(k)];
+            if (shift != 0) {
+                v <<= shift;
+                if (k + 1 < page_words) v |= band[size_t(k + 1)] >> (kWordBits - shift);
             }
+            row[size_t(k)] = v;
         }
-        above = first;
+        row[size_t(words - 1)] &= last_mask;
+        std::fill(grown.begin(), grown.end(), 0u);
+        for (int32_t d = -before; d <= after; ++d) or_shifted(row.data(), words, d, grown.data());
+        grown[size_t(words - 1)] &= last_mask;
+        labeller.add_row(grown.data(), w);
     }
-    // Roots come in raster order of their marks' first pixels; every other run follows its root.
-    std::vector<int32_t> mark(runs.size(), 0);
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const Run& r = runs[i];
-        const int32_t root = root_of(parent, int32_t(i));
-        if (size_t(root) == i) {
-            mark[i] = int32_t(out.size());
-            out.push_back(Rect{r.left, r.row, r.right, r.row});
-            continue;
-        }
-        Rect& box = out[size_t(mark[size_t(root)])];
-        box.left = std::min(box.left, r.left);
-        box.right = std::max(box.right, r.right);
-        box.bottom = std::max(box.bottom, r.row);
-    }
-    return out;
+    return labeller.boxes(left, top);
 }
 
 }  // namespace blockseg::host

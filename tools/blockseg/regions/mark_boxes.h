@@ -1,12 +1,15 @@
 // mark_boxes.h - the bounding boxes of the 8-connected marks of a 1-bpp image, found from its runs.
 //
-//   mark_boxes()    every mark's rectangle, in the raster order of the marks' first pixels
+//   mark_boxes()            every mark's rectangle, in the raster order of the marks' first pixels
+//   dilated_mark_boxes()    the same for a part of a page thickened by a square brick, without
+//                           copying or dilating the part as an image
 //
 // A figure block can hold a megapixel of drawing; labelling runs of ink row by row (union-find over
 // the runs that touch, diagonals included) visits each run once, where a flood fill of each mark
 // visits each pixel and keeps a stack of them.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <leptonica/allheaders.h>
@@ -19,5 +22,12 @@ namespace blockseg::host {
 // ordered by the mark's first pixel in raster order (top row first, then left to right), the order
 // a scan that erases each mark as it meets it would give; empty for a null or non-1-bpp image.
 std::vector<Rect> mark_boxes(PIX* pix);
+
+// dilated_mark_boxes: the marks of the part `clip` (inclusive, clipped to the page) of `page`
+// (1 bpp) dilated by a `size` x `size` brick, in page pixels and in the order of mark_boxes():
+// the same rectangles as mark_boxes(pixDilateBrick(pixClipRectangle(page, clip), size, size))
+// moved by the part's corner.  The part is read row by row from the page; empty for a null or
+// non-1-bpp page, a part off the page, or a size below 1.
+std::vector<Rect> dilated_mark_boxes(PIX* page, const Rect& clip, int32_t size);
 
 }  // namespace blockseg::host

@@ -40,26 +40,17 @@ struct TextLine {
 };
 
 // letters_of: the letter-sized marks of `box` (page pixels) on `ink`, in page pixels, sorted by
-// their left edge, and in *large the marks too tall or wide for a letter; both empty when the clip
-// fails or holds too many marks.
+// their left edge, and in *large the marks too tall or wide for a letter; both empty when `box`
+// lies off the page or holds too many marks.
 std::vector<Rect> letters_of(PIX* ink, const Rect& box, int32_t line, int32_t dpi, std::vector<Rect>* large) {
     std::vector<Rect> out;
-    BOX* clip = boxCreate(box.left, box.top, width(box), height(box));
-    PIX* part = clip != nullptr ? pixClipRectangle(ink, clip, nullptr) : nullptr;
-    boxDestroy(&clip);
-    if (part == nullptr) return out;
     // Letters printed in grey come as dots: a small dilation makes each letter one mark again.
     const int32_t grow = std::max(1, dpi / kDotsPerInch);
-    PIX* grown = pixDilateBrick(nullptr, part, grow, grow);
-    pixDestroy(&part);
-    if (grown == nullptr) return out;
-    const std::vector<Rect> marks = mark_boxes(grown);
-    pixDestroy(&grown);
+    const std::vector<Rect> marks = dilated_mark_boxes(ink, box, grow);
     if (marks.size() <= size_t(kMaxMarks)) {
-        for (const Rect& m : marks) {
-            const int32_t w = width(m);
-            const int32_t h = height(m);
-            const Rect mark{box.left + m.left, box.top + m.top, box.left + m.right, box.top + m.bottom};
+        for (const Rect& mark : marks) {
+            const int32_t w = width(mark);
+            const int32_t h = height(mark);
             if (h * 100 > kMaxLetterPercent * line || w > kMaxLetterWidthLines * line) large->push_back(mark);
             else if (h * 100 >= kMinLetterPercent * line) out.push_back(mark);
         }
