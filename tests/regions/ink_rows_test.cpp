@@ -1,5 +1,5 @@
 // ink_rows_test.cpp - the word-at-a-time ink questions of InkRows against a pixel-by-pixel reading
-// of the same page, on a random page whose width is no multiple of 32 and whose pad bits are set.
+// of the same page, on random pages whose width is no multiple of 32 and whose pad bits are set.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +12,6 @@
 namespace blockseg::host {
 namespace {
 
-constexpr int32_t kWidth = 301;   // pixels: ten words and a part one
 constexpr int32_t kHeight = 240;  // rows
 constexpr int32_t kMarkRows = 3;  // inked pixels a column needs in a band
 constexpr int32_t kQueries = 3000;
@@ -20,8 +19,9 @@ constexpr int32_t kQueries = 3000;
 // NaivePage: the same questions answered one pixel at a time.
 struct NaivePage {
     PIX* pix;
+    int32_t width;  // pixels of a row
     bool at(int32_t x, int32_t y) const {
-        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return false;
+        if (x < 0 || y < 0 || x >= width || y >= kHeight) return false;
         l_uint32 v = 0;
         pixGetPixel(pix, x, y, &v);
         return v != 0;
@@ -53,36 +53,39 @@ struct NaivePage {
     }
 };
 
-class InkRowsTest : public ::testing::Test {
+// The page's width: ten words and part of one (rows of whole pairs of words), or nine words and
+// part of one (rows ending in a single word).
+class InkRowsTest : public ::testing::TestWithParam<int32_t> {
 protected:
-    InkRowsTest() : pix_(pixCreate(kWidth, kHeight, 1)) {
+    InkRowsTest() : width(GetParam()), pix_(pixCreate(width, kHeight, 1)) {
         std::mt19937 random(7);
         // Rows of sparse specks, dense bars and blank rows, so that every count and run is met.
         for (int32_t y = 0; y < kHeight; ++y) {
             const int32_t kind = (y / 16) % 4;
             if (kind == 3) continue;
             const uint32_t per_mille = kind == 0 ? 20 : kind == 1 ? 300 : 900;
-            for (int32_t x = 0; x < kWidth; ++x)
+            for (int32_t x = 0; x < width; ++x)
                 if (random() % 1000 < per_mille) pixSetPixel(pix_.get(), x, y, 1);
         }
         pixSetPadBits(pix_.get(), 1);
     }
+    const int32_t width;
     PixPtr pix_;
 };
 
-TEST_F(InkRowsTest, AnswersAsThePixelsDo) {
+TEST_P(InkRowsTest, AnswersAsThePixelsDo) {
     const InkRows ink(pix_.get(), kMarkRows);
-    const NaivePage naive{pix_.get()};
+    const NaivePage naive{pix_.get(), width};
     std::mt19937 random(11);
     auto pick = [&](int32_t lo, int32_t hi) { return lo + int32_t(random() % uint32_t(hi - lo + 1)); };
     for (int32_t q = 0; q < kQueries; ++q) {
-        const int32_t left = pick(-40, kWidth + 10);
-        const int32_t right = left + pick(-2, q % 3 == 0 ? 8 : kWidth);
+        const int32_t left = pick(-40, width + 10);
+        const int32_t right = left + pick(-2, q % 3 == 0 ? 8 : width);
         const int32_t top = pick(-20, kHeight + 5);
         const int32_t bottom = top + pick(-2, q % 2 == 0 ? 12 : kHeight);
         SCOPED_TRACE(::testing::Message() << "box " << left << "," << top << "," << right << "," << bottom);
         const int32_t x0 = std::max(left, 0);
-        const int32_t x1 = std::min(right, kWidth - 1);
+        const int32_t x1 = std::min(right, width - 1);
         const int32_t y0 = std::max(top, 0);
         const int32_t y1 = std::min(bottom, kHeight - 1);
 
@@ -113,7 +116,7 @@ TEST_F(InkRowsTest, AnswersAsThePixelsDo) {
 
         int32_t longest = 0;
         for (int32_t x = left, run = 0; x <= right; ++x) {
-            run = x >= 0 && x < kWidth && naive.column(x, top, bottom, mark) ? 0 : run + 1;
+            run = x >= 0 && x < width && naive.column(x, top, bottom, mark) ? 0 : run + 1;
             longest = std::max(longest, run);
         }
         EXPECT_EQ(ink.longest_blank_columns(left, top, right, bottom), longest);
@@ -142,7 +145,7 @@ TEST_F(InkRowsTest, AnswersAsThePixelsDo) {
             const int32_t limit = step > 0 ? right : left;
             int32_t reached = from - step;
             for (int32_t x = from, blank = 0; step > 0 ? x <= limit : x >= limit; x += step) {
-                if (x < 0 || x >= kWidth) break;
+                if (x < 0 || x >= width) break;
                 if (naive.column(x, top, bottom, mark)) {
                     reached = x;
                     blank = 0;
@@ -154,6 +157,8 @@ TEST_F(InkRowsTest, AnswersAsThePixelsDo) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, InkRowsTest, ::testing::Values(301, 280));
 
 TEST(InkRows, PageWithoutInk) {
     const InkRows none(nullptr, kMarkRows);

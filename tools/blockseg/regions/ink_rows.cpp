@@ -2,6 +2,7 @@
 #include "regions/ink_rows.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace blockseg::host {
 
@@ -9,16 +10,38 @@ namespace {
 
 constexpr int32_t kSampledRows = 64;  // rows of a tall band looked at when counting a column's ink
 constexpr int32_t kCountPlanes = 8;   // binary digits of a column's count: a band samples < 2 * kSampledRows rows
+constexpr int32_t kLocalWords = 4;    // bands up to this many words wide count their columns on the stack
 
-// fill_counts: row[k] = the set bits of line[0..k-1], for k = 0..words; `skip_blank` passes over
-// blank words without counting them (worth it where counting is a library call).
+// fill_counts: row[k] = the set bits of line's pairs of words 0..k-1, for k = 0..pairs (the last
+// pair of an odd row is its last word alone); `skip_blank` passes over blank pairs without counting
+// them (worth it where counting is a library call).
 [[gnu::always_inline]] inline void fill_counts(const uint32_t* line, int32_t words, uint32_t* row, bool skip_blank) {
     uint32_t total = 0;
     row[0] = 0;
-    for (int32_t w = 0; w < words; ++w) {
-        if (!skip_blank || line[w]) total += uint32_t(__builtin_popcount(line[w]));
-        row[w + 1] = total;
+    int32_t p = 0;
+    for (; 2 * p + 1 < words; ++p) {
+        uint64_t both;
+        std::memcpy(&both, line + 2 * p, sizeof both);
+        if (!skip_blank || both) total += uint32_t(__builtin_popcountll(both));
+        row[p + 1] = total;
     }
+    if (2 * p < words) {
+        if (!skip_blank || line[2 * p]) total += uint32_t(__builtin_popcount(line[2 * p]));
+        row[p + 1] = total;
+    }
+}
+
+// sum_bits: the set bits of line[0..words-1], two words at a time; `skip_blank` as above.
+[[gnu::always_inline]] inline int64_t sum_bits(const uint32_t* line, int32_t words, bool skip_blank) {
+    int64_t total = 0;
+    int32_t w = 0;
+    for (; w + 1 < words; w += 2) {
+        uint64_t pair;
+        std::memcpy(&pair, line + w, sizeof pair);
+        if (!skip_blank || pair) total += __builtin_popcountll(pair);
+    }
+    if (w < words && (!skip_blank || line[w])) total += __builtin_popcount(line[w]);
+    return total;
 }
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
@@ -26,20 +49,41 @@ constexpr int32_t kCountPlanes = 8;   // binary digits of a column's count: a ba
 __attribute__((target("popcnt"))) void fill_counts_popcnt(const uint32_t* line, int32_t words, uint32_t* row) {
     fill_counts(line, words, row, false);
 }
+__attribute__((target("popcnt"))) int64_t sum_bits_popcnt(const uint32_t* line, int32_t words) {
+    return sum_bits(line, words, false);
+}
 
 void fill_counts_plain(const uint32_t* line, int32_t words, uint32_t* row) { fill_counts(line, words, row, true); }
+int64_t sum_bits_plain(const uint32_t* line, int32_t words) { return sum_bits(line, words, true); }
+
+bool has_popcnt() {
+    static const bool popcnt = __builtin_cpu_supports("popcnt");
+    return popcnt;
+}
 
 void count_row(const uint32_t* line, int32_t words, uint32_t* row) {
-    static const bool popcnt = __builtin_cpu_supports("popcnt");
-    if (popcnt) {
+    if (has_popcnt()) {
         fill_counts_popcnt(line, words, row);
     } else {
         fill_counts_plain(line, words, row);
     }
 }
+
+int64_t count_bits(const uint32_t* line, int32_t words) {
+    return has_popcnt() ? sum_bits_popcnt(line, words) : sum_bits_plain(line, words);
+}
 #else
 void count_row(const uint32_t* line, int32_t words, uint32_t* row) { fill_counts(line, words, row, true); }
+int64_t count_bits(const uint32_t* line, int32_t words) { return sum_bits(line, words, true); }
 #endif
+
+}  // namespace
+
+namespace {
+
+// The summary buffer of the last view a thread dropped, taken by its next one: pages of one size
+// follow one another, and a fresh buffer of a megabyte costs a page fault every 4 kilobytes.
+thread_local std::vector<uint32_t> spare_counts;
 
 }  // namespace
 
@@ -49,9 +93,15 @@ InkRows::InkRows(PIX* ink, int32_t mark_rows) : mark_rows_(std::max(mark_rows, 1
     width_ = pixGetWidth(ink);
     height_ = pixGetHeight(ink);
     wpl_ = pixGetWpl(ink);
+    pairs_ = (wpl_ + 1) / 2;
     // Left uncleared: a row's counts are written when it is first asked about.
-    counts_.reset(new uint32_t[size_t(wpl_ + 1) * size_t(height_)]);
+    counts_.swap(spare_counts);
+    counts_.resize(size_t(pairs_ + 1) * size_t(height_));
     counted_.assign(size_t(height_), 0);
+}
+
+InkRows::~InkRows() {
+    if (counts_.capacity() > spare_counts.capacity()) counts_.swap(spare_counts);
 }
 
 uint32_t InkRows::column_word(int32_t y0, int32_t y1, int32_t word, int32_t mark) const {
@@ -77,12 +127,16 @@ void InkRows::band_words(int32_t y0, int32_t y1, int32_t wl, int32_t wr, int32_t
     const int32_t need = std::max(1, mark / step);
     if (need >= (1 << kCountPlanes)) return;  // more than the sampled rows can reach
     // Each column's count of inked sampled rows, one bit plane per binary digit.
-    std::vector<uint32_t> planes(n * kCountPlanes, 0u);
+    // A band of a few words (a column's word, as reach() asks) counts on the stack.
+    uint32_t local[kLocalWords * kCountPlanes] = {};
+    std::vector<uint32_t> heap;
+    if (n > size_t(kLocalWords)) heap.assign(n * kCountPlanes, 0u);
+    uint32_t* const planes_data = n > size_t(kLocalWords) ? heap.data() : local;
     for (int32_t y = y0; y <= y1; y += step) {
         const uint32_t* line = data_ + size_t(y) * size_t(wpl_) + size_t(wl);
         for (size_t w = 0; w < n; ++w) {
             uint32_t carry = line[w];
-            uint32_t* plane = planes.data() + w * kCountPlanes;
+            uint32_t* plane = planes_data + w * kCountPlanes;
             for (int32_t p = 0; carry != 0 && p < kCountPlanes; ++p) {
                 const uint32_t next = plane[p] & carry;
                 plane[p] ^= carry;
@@ -92,7 +146,7 @@ void InkRows::band_words(int32_t y0, int32_t y1, int32_t wl, int32_t wr, int32_t
     }
     // out: the columns whose count is at least `need`, compared digit by digit from the top.
     for (size_t w = 0; w < n; ++w) {
-        const uint32_t* plane = planes.data() + w * kCountPlanes;
+        const uint32_t* plane = planes_data + w * kCountPlanes;
         uint32_t above = 0;
         uint32_t equal = 0xffffffffu;
         for (int32_t p = kCountPlanes - 1; p >= 0; --p) {
@@ -119,14 +173,14 @@ int64_t InkRows::count(int32_t left, int32_t top, int32_t right, int32_t bottom)
     bottom = std::min(bottom, height_ - 1);
     int64_t total = 0;
     if (left > right) return 0;
+    const int32_t wl = left / kBitsPerWord;
+    const int32_t wr = right / kBitsPerWord;
+    // The whole words of each row, less the pixels of its edge words outside left..right.
+    const uint32_t before = ~(0xffffffffu >> (left % kBitsPerWord));
+    const uint32_t after = right % kBitsPerWord == 31 ? 0u : 0xffffffffu >> (right % kBitsPerWord + 1);
     for (int32_t y = top; y <= bottom; ++y) {
         const uint32_t* line = data_ + size_t(y) * size_t(wpl_);
-        for (int32_t w = left / kBitsPerWord; w <= right / kBitsPerWord; ++w) {
-            uint32_t word = line[w];
-            if (w == left / kBitsPerWord) word &= 0xffffffffu >> (left % kBitsPerWord);
-            if (w == right / kBitsPerWord && right % kBitsPerWord != 31) word &= ~(0xffffffffu >> (right % kBitsPerWord + 1));
-            total += __builtin_popcount(word);
-        }
+        total += count_bits(line + wl, wr - wl + 1) - popcount32(line[wl] & before) - popcount32(line[wr] & after);
     }
     return total;
 }

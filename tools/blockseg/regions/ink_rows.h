@@ -10,14 +10,13 @@
 //   InkRows::reach()          how far ink continues sideways from a column, word space by word space
 //
 // Pixels are those of the page the library segmented (source pixels, inclusive coordinates).  The
-// summary keeps, for each row asked about, the running count of inked pixels at every 32-pixel
-// word, so that a row's question costs two look-ups and two edge words whatever the width asked
-// about.
+// summary keeps, for each row asked about, the running count of inked pixels at every 64 pixels
+// (two words), so that a row's question costs two look-ups and two edge pairs whatever the width
+// asked about.  Its buffer is kept by the thread for the next page's view.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include <leptonica/allheaders.h>
@@ -34,6 +33,9 @@ public:
     // pixel in kRowsPerSpeckPixel rows, so that specks are blank to longest_blank_columns() and
     // reach() however many rows the band has.
     explicit InkRows(PIX* ink, int32_t mark_rows = 1);
+    ~InkRows();
+    InkRows(const InkRows&) = delete;
+    InkRows& operator=(const InkRows&) = delete;
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
@@ -102,27 +104,39 @@ private:
         return int32_t((((v + (v >> 4)) & 0x0f0f0f0fu) * 0x01010101u) >> 24);
     }
 
+    // popcount64: the same for 64 bits.
+    static int32_t popcount64(uint64_t v) { return popcount32(uint32_t(v >> 32)) + popcount32(uint32_t(v)); }
+
     // counts: the summary of row y (on the page): entry k is the number of inked pixels in its
-    // words 0..k-1, for k = 0..wpl; counted on first use.
+    // pairs of words 0..k-1, for k = 0..pairs; counted on first use.
     const uint32_t* counts(int32_t y) const {
-        uint32_t* row = counts_.get() + size_t(y) * size_t(wpl_ + 1);
+        uint32_t* row = counts_.data() + size_t(y) * size_t(pairs_ + 1);
         if (!counted_[size_t(y)]) fill_row(y, row);
         return row;
     }
     // fill_row: fills `row`, the summary of row y, and marks it counted.
     void fill_row(int32_t y, uint32_t* row) const;
 
+    // pair: the 64 pixels of pair p of `line`, the leftmost in the top bit (a missing second word
+    // of an odd row is blank).
+    uint64_t pair(const uint32_t* line, int32_t p) const {
+        const uint64_t high = line[2 * p];
+        return 2 * p + 1 < wpl_ ? high << 32 | line[2 * p + 1] : high << 32;
+    }
+
     // row_count: the inked pixels of row y in columns left..right, all on the page, left <= right.
     int32_t row_count(int32_t y, int32_t left, int32_t right) const {
+        constexpr int32_t kPairBits = 2 * kBitsPerWord;
         const uint32_t* line = data_ + size_t(y) * size_t(wpl_);
         const uint32_t* row = counts(y);
-        const int32_t wl = left / kBitsPerWord;
-        const int32_t wr = right / kBitsPerWord;
-        int32_t n = int32_t(row[wr + 1] - row[wl]);
-        // Less the pixels of the edge words outside left..right (and any pad bits past the page).
-        if (const uint32_t before = line[wl] & ~(0xffffffffu >> (left % kBitsPerWord))) n -= popcount32(before);
-        if (right % kBitsPerWord != 31)
-            if (const uint32_t after = line[wr] & (0xffffffffu >> (right % kBitsPerWord + 1))) n -= popcount32(after);
+        const int32_t pl = left / kPairBits;
+        const int32_t pr = right / kPairBits;
+        int32_t n = int32_t(row[pr + 1] - row[pl]);
+        // Less the pixels of the edge pairs outside left..right (and any pad bits past the page).
+        if (left % kPairBits != 0)
+            if (const uint64_t before = pair(line, pl) & ~(~uint64_t{0} >> (left % kPairBits))) n -= popcount64(before);
+        if (right % kPairBits != kPairBits - 1)
+            if (const uint64_t after = pair(line, pr) & (~uint64_t{0} >> (right % kPairBits + 1))) n -= popcount64(after);
         return n;
     }
 
@@ -143,8 +157,9 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t wpl_ = 0;            // 32-bit words per row of the page
+    int32_t pairs_ = 0;          // pairs of words per row, the last one maybe a single word
     int32_t mark_rows_ = 1;      // inked pixels a column needs in a band
-    std::unique_ptr<uint32_t[]> counts_;  // wpl + 1 running counts a row, valid where counted_
+    mutable std::vector<uint32_t> counts_;  // pairs + 1 running counts a row, valid where counted_
     mutable std::vector<uint8_t> counted_;
 };
 
