@@ -17,21 +17,6 @@ struct Run {
     int32_t row = 0;
 };
 
-// next_pixel: the first pixel at or after `x` in `row` (width `w` pixels) that is ink when `ink`,
-// blank otherwise; `w` when there is none before the row's end.
-int32_t next_pixel(const l_uint32* row, int32_t x, int32_t w, bool ink) {
-    if (x >= w) return w;
-    const l_uint32 flip = ink ? 0u : ~0u;
-    int32_t word = x / kWordBits;
-    l_uint32 bits = (row[word] ^ flip) & (~0u >> (x % kWordBits));
-    const int32_t words = (w + kWordBits - 1) / kWordBits;
-    while (bits == 0) {
-        if (++word >= words) return w;
-        bits = row[word] ^ flip;
-    }
-    return std::min(w, word * kWordBits + __builtin_clz(bits));
-}
-
 // RunLabeller: marks of an image given row by row, top first.
 class RunLabeller {
 public:
@@ -40,12 +25,28 @@ public:
     // mark's root is its first run in raster order.
     void add_row(const l_uint32* row, int32_t w) {
         const size_t first = runs_.size();
-        for (int32_t x = next_pixel(row, 0, w, true); x < w;) {
-            const int32_t end = next_pixel(row, x, w, false);
-            runs_.push_back(Run{x, end - 1, y_});
-            parent_.push_back(int32_t(runs_.size() - 1));
-            x = next_pixel(row, end, w, true);
+        // A run starts or ends where a pixel differs from the one left of it: the set bits of
+        // each word XOR its pixels moved one to the right, walked from the top bit.
+        const int32_t words = (w + kWordBits - 1) / kWordBits;
+        const l_uint32 last_mask = w % kWordBits == 0 ? ~0u : ~(~0u >> (w % kWordBits));
+        l_uint32 carry = 0;  // the previous word's last pixel, in the top bit
+        int32_t start = 0;
+        for (int32_t k = 0; k < words; ++k) {
+            const l_uint32 v = k + 1 == words ? row[k] & last_mask : row[k];
+            l_uint32 edges = v ^ ((v >> 1) | carry);
+            carry = v << (kWordBits - 1);
+            while (edges != 0) {
+                const int32_t bit = __builtin_clz(edges);
+                edges &= ~(0x80000000u >> bit);
+                const int32_t x = k * kWordBits + bit;
+                if (v & (0x80000000u >> bit)) {
+                    start = x;
+                } else {
+                    add_run(start, x - 1);
+                }
+            }
         }
+        if (carry != 0) add_run(start, w - 1);
         size_t k = above_;
         for (size_t c = first; c < runs_.size(); ++c) {
             while (k < first && runs_[k].right < runs_[c].left - 1) ++k;
@@ -84,6 +85,11 @@ public:
     }
 
 private:
+    void add_run(int32_t left, int32_t right) {
+        runs_.push_back(Run{left, right, y_});
+        parent_.push_back(int32_t(runs_.size() - 1));
+    }
+
     // root_of: the root of run `i`, halving the path on the way.
     int32_t root_of(int32_t i) {
         while (parent_[size_t(i)] != i) {
