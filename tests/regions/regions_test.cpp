@@ -222,6 +222,32 @@ TEST(Regions, ABlockOverTwoColumnsIsDividedAtTheGutter) {
     EXPECT_EQ(page.regions[1].source.left, right_low.left);
 }
 
+// A blank of more than a line and a half within a line parts the cells of a table's row, but not
+// a section number from its title.
+TEST(Regions, ARowOfTableCellsIsDividedAndASectionNumberStaysWithItsTitle) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int32_t, int32_t>> words;  // left and right of each run of words
+        size_t regions;
+    };
+    const Case cases[] = {
+        {"cells", {{300, 560}, {640, 800}, {880, 1000}}, 3},
+        {"section number", {{300, 330}, {400, 1000}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawnPage drawn;
+        drawn.block(drawn.text(300, 1400, 1000, 8));  // body text: the page's line height
+        for (const auto& [left, right] : c.words) drawn.text(left, right, 400, 1);
+        drawn.block(Rect{300, 400, c.words.back().second, 400 + kLine - 1});
+        const PageResult& page = drawn.build();
+        expect_sound(page);
+        size_t of_row = 0;
+        for (const PageRegion& r : page.regions) of_row += r.blocks == std::vector<int32_t>{2} ? 1 : 0;
+        EXPECT_EQ(of_row, c.regions);
+    }
+}
+
 TEST(Regions, ColumnsAreReadToTheirFootWhenTheirGapsLineUp) {
     // Two columns, each of two paragraphs after a blank line at the same height, under a title;
     // the library read across (left, right, left, right).

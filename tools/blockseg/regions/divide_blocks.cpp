@@ -1,4 +1,4 @@
-// divide_blocks.cpp - dividing text groups at gutters.
+// divide_blocks.cpp - dividing text groups at gutters and between cells.
 #include "regions/divide_blocks.h"
 
 #include <algorithm>
@@ -10,6 +10,11 @@ namespace {
 constexpr int32_t kGutterPercent = 180;  // a gutter is at least this wide, of the line height
 constexpr int32_t kColumnLines = 6;      // a column is at least this many line heights wide
 constexpr int32_t kSpeckCheckLines = 3;  // blocks of this many lines are looked at with specks left out
+constexpr int32_t kCellGapPercent = 150; // a blank this wide, of the line height, through every line of a
+                                         // block is no word space (at most half a line height, stretched)
+                                         // but the gap between the columns of a table or the parts of a
+                                         // running head
+constexpr int32_t kLabelLines = 3;       // a label before a single line is at most this many line heights wide
 
 }  // namespace
 
@@ -34,17 +39,27 @@ void divide_text_blocks(GroupSet* set) {
     for (size_t i = 0; i < groups.size(); ++i) {
         if (!groups[i].alive || !is_text(groups[i]) || groups[i].figure >= 0 || groups[i].lines.lines == 0) continue;
         const Rect box = groups[i].box;
-        const int32_t gutter = kGutterPercent * groups[i].lines.height / 100;
+        const int32_t line = groups[i].lines.height;
+        const int32_t gutter = kGutterPercent * line / 100;
+        const int32_t cell = kCellGapPercent * groups[i].lines.tallest / 100;
+        if (cell <= 0) continue;
+        const bool columns = width(box) >= 2 * kColumnLines * line + gutter;
+        // Every pixel counts first (quick); a block of several lines wide enough for two columns is
+        // then looked at again with specks left out, which costs a count of each column's ink.
         int32_t start = 0;
-        if (gutter <= 0 || width(box) < 2 * kColumnLines * groups[i].lines.height + gutter) continue;
-        // Every pixel counts first (quick); a block of several lines is then looked at again with
-        // specks left out, which costs a count of each column's ink.
         int32_t blank = ink.widest_blank_columns(box.left, box.top, box.right, box.bottom, 1, &start);
-        if (blank < gutter && groups[i].lines.lines >= kSpeckCheckLines) {
+        if (columns && blank < gutter && groups[i].lines.lines >= kSpeckCheckLines) {
             const int32_t mark = std::max(ink.mark_rows(), height(box) / InkRows::kRowsPerSpeckPixel);
             blank = ink.widest_blank_columns(box.left, box.top, box.right, box.bottom, mark, &start);
         }
-        if (blank < gutter) continue;
+        if (blank < (columns ? std::min(gutter, cell) : cell)) continue;
+        // A number or label before a single line is that line's (a section number before its
+        // title), however far it stands from it, unless the rest holds another such gap (a row of
+        // a table).
+        if (groups[i].lines.lines == 1 && start - box.left <= kLabelLines * line) {
+            int32_t next = 0;
+            if (ink.widest_blank_columns(start + blank, box.top, box.right, box.bottom, 1, &next) < cell) continue;
+        }
         Rect left{box.left, box.top, start - 1, box.bottom};
         Rect right{start + blank, box.top, box.right, box.bottom};
         if (!tighten_to_ink(ink, &left) || !tighten_to_ink(ink, &right)) continue;

@@ -1,12 +1,15 @@
-// divide_blocks.h - text blocks that plainly hold two columns, divided at the gutter.
+// divide_blocks.h - text blocks that plainly hold two columns (or a table's cells), divided at the gap.
 //
-//   divide_text_blocks()      split each text group at blank strips as wide as a column gutter
+//   divide_text_blocks()      split each text group at blank strips as wide as a column gutter or
+//                             the gap between a table's cells
 //   tighten_to_ink()          a rectangle shrunk to the ink inside it
 //
 // The library may read two columns as one block (lines of both columns that happen to line up, a
-// page turned by a degree).  A strip of blank columns through all of a block's rows, much wider than
-// a word space, is a gutter: the block's region is divided there, and each piece keeps the block as
-// its member (so a divided block belongs to one region per piece).
+// page turned by a degree), and a table's row or the parts of a running head as one line.  A strip
+// of blank columns through all of a block's rows, much wider than a word space, is a gutter or the
+// gap between cells: the block's region is divided there, and each piece keeps the block as its
+// member (so a divided block belongs to one region per piece).  A short label before a single line
+// (a section number) stays with it.
 #pragma once
 
 #include "regions/region_group.h"
