@@ -98,8 +98,22 @@ PixPtr leptonica_page(const std::string& file) {
     return read ? host::normalise_page(read.get()) : nullptr;
 }
 
+// expect_same_rows: the rows a direct reader kept for the library (1-bit pages only) hold exactly
+// the bytes of the expected page's rows, pad bits included.
+void expect_same_rows(const DirectPage& direct, PIX* expected) {
+    if (pixGetDepth(expected) != 1) {
+        EXPECT_FALSE(direct.rows) << "rows kept for a grey page";
+        return;
+    }
+    ASSERT_TRUE(direct.rows) << "a 1-bit page without its rows";
+    const std::vector<uint8_t> want = row_bytes(expected, false);
+    const size_t n = (size_t(pixGetWidth(expected)) + 7) / 8;
+    for (int32_t y = 0; y < pixGetHeight(expected); ++y)
+        ASSERT_EQ(std::memcmp(direct.rows.row(y), want.data() + size_t(y) * n, n), 0) << "row " << y;
+}
+
 // expect_same_page: the direct reader takes `file` and gives exactly Leptonica's page, pad bits and
-// resolution included.
+// resolution included, and for a 1-bit page the same bits in the rows it kept.
 using Reader = bool (*)(const uint8_t*, size_t, DirectPage*);
 
 void expect_same_page(const std::string& file, const std::string& what, Reader reader = host::read_png_direct) {
@@ -117,6 +131,7 @@ void expect_same_page(const std::string& file, const std::string& what, Reader r
     EXPECT_EQ(std::memcmp(pixGetData(got), pixGetData(expected.get()), bytes), 0);
     EXPECT_EQ(direct.x_dpi, pixGetXRes(expected.get()));
     EXPECT_EQ(direct.y_dpi, pixGetYRes(expected.get()));
+    expect_same_rows(direct, expected.get());
 }
 
 std::string leptonica_png(PIX* pix) {
@@ -160,6 +175,31 @@ TEST(DirectPng, EveryTestPageInEveryKindGivesLeptonicasBits) {
         expect_same_page(leptonica_png(grey.get()), "8-bit grey written by Leptonica");
         expect_same_page(encode_png(picture_of(grey.get(), 0, false)), "8-bit grey, every row filter");
     }
+}
+
+// Rows undone sixteen at a time meet their neighbours' bytes at both ends of a row: narrow pages
+// of many grey levels, every filter in every position of a run, and heights that leave rows over.
+TEST(DirectPng, NarrowGreyPagesOfEveryFilterGiveLeptonicasGreyLevels) {
+    const struct {
+        int32_t width, height;
+    } sizes[] = {{15, 20}, {16, 16}, {17, 33}, {30, 17}, {31, 48}, {47, 35}, {64, 50}};
+    const std::vector<std::vector<uint8_t>> filter_orders = {{4}, {3}, {1}, {0, 1, 2, 3, 4, 4, 3}, {2, 4, 0}};
+    for (const auto& size : sizes)
+        for (const std::vector<uint8_t>& filters : filter_orders) {
+            const PixPtr grey = draw_test_grey(size.width, size.height);
+            PngPicture picture = picture_of(grey.get(), 0, false);
+            picture.filters = filters;
+            for (const int32_t depth : {8, 1}) {
+                if (depth == 1) {
+                    const PixPtr ink(pixThresholdToBinary(grey.get(), 128));
+                    picture = picture_of(ink.get(), 0, true);
+                    picture.filters = filters;
+                }
+                expect_same_page(encode_png(picture), std::to_string(size.width) + " x " + std::to_string(size.height) +
+                                                          ", " + std::to_string(depth) + " bits, filters from " +
+                                                          std::to_string(filters[0]));
+            }
+        }
 }
 
 // leptonica_jpeg: pix as a JPEG written by Leptonica at 300 dpi, with the chroma of a colour page
@@ -313,6 +353,7 @@ TEST(DirectTiff, EveryPageOfAMultiPageFileAndDamagedFiles) {
         const PixPtr read(pixReadMemTiff(reinterpret_cast<const l_uint8*>(file.data()), file.size(), index));
         const PixPtr expected = host::normalise_page(read.get());
         expect_same_bits(direct.pix.get(), expected.get());
+        expect_same_rows(direct, expected.get());
     }
     DirectPage none;
     EXPECT_FALSE(host::read_tiff_direct(bytes, file.size(), directories[2] + 1, &none));  // no directory there

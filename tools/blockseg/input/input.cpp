@@ -88,6 +88,7 @@ bool read_direct(const uint8_t* data, size_t size, int32_t format, const uint64_
     page->x_dpi = direct.x_dpi;
     page->y_dpi = direct.y_dpi;
     page->normalised = true;
+    page->rows = std::move(direct.rows);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "input/input_bytes.h"  // the bytes the pages are decoded from
+#include "input/page_rows.h"
 #include "input/pix_ptr.h"
 
 namespace blockseg::host {
@@ -39,6 +40,7 @@ struct LoadedPage {
     int32_t x_dpi = 0;  // resolution stored in the file, 0 when it has none
     int32_t y_dpi = 0;
     bool normalised = false;  // already as normalise_page() makes it (a direct decoder's page)
+    PageRows rows;            // a direct decoder's 1-bit rows in the library's order, the same bits as pix
 };
 
 // load_page: decodes page `index` (0-based) of an image surveyed as `survey` (a TIFF page is read

@@ -1,8 +1,12 @@
-// pix_rows.cpp - rows of bytes into Leptonica's words.
+// pix_rows.cpp - rows of bytes into Leptonica's words, and 1-bit rows made ink in place.
 #include "input/pix_rows.h"
 
 #include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace blockseg::host {
 
@@ -10,6 +14,8 @@ namespace {
 
 constexpr int32_t kWordBits = 32;
 constexpr size_t kWordBytes = 4;
+constexpr size_t kVectorBytes = 16;
+constexpr int32_t kByteBits = 8;
 
 // word_of: four bytes of a row as one of Leptonica's words.
 uint32_t word_of(const uint8_t* p) {
@@ -19,6 +25,25 @@ uint32_t word_of(const uint8_t* p) {
     return w;
 }
 
+// store_words: `words` whole words from src into line, each xor flip; sixteen bytes at a time where
+// the processor has SSE2 (the bytes of each 32-bit lane reversed by swapping its 16-bit halves, then
+// the bytes of each half).
+void store_words(const uint8_t* src, size_t words, uint32_t flip, l_uint32* line) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (std::endian::native == std::endian::little) {
+        const __m128i vflip = _mm_set1_epi32(static_cast<int>(flip));
+        for (; i + kVectorBytes / kWordBytes <= words; i += kVectorBytes / kWordBytes) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * kWordBytes));
+            v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xb1), 0xb1);
+            v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + i), _mm_xor_si128(v, vflip));
+        }
+    }
+#endif
+    for (; i < words; ++i) line[i] = word_of(src + i * kWordBytes) ^ flip;
+}
+
 }  // namespace
 
 void store_pix_row(const uint8_t* src, size_t n, int64_t bits, bool invert, PIX* pix, int32_t y) {
@@ -26,7 +51,7 @@ void store_pix_row(const uint8_t* src, size_t n, int64_t bits, bool invert, PIX*
     l_uint32* line = pixGetData(pix) + size_t(y) * size_t(wpl);
     const uint32_t flip = invert ? ~0u : 0u;
     const size_t whole = n / kWordBytes;
-    for (size_t i = 0; i < whole; ++i) line[i] = word_of(src + i * kWordBytes) ^ flip;
+    store_words(src, whole, flip, line);
     size_t at = whole;
     if (n % kWordBytes != 0) {
         uint8_t tail[kWordBytes] = {};
@@ -36,6 +61,22 @@ void store_pix_row(const uint8_t* src, size_t n, int64_t bits, bool invert, PIX*
     for (; at < size_t(wpl); ++at) line[at] = 0;
     const int32_t used = int32_t(bits % kWordBits);
     if (used != 0) line[bits / kWordBits] &= ~0u << (kWordBits - used);
+}
+
+void make_ink_row(uint8_t* row, size_t n, int64_t bits, bool invert) {
+    if (n == 0) return;
+    if (invert) {
+        size_t i = 0;
+        for (; i + sizeof(uint64_t) <= n; i += sizeof(uint64_t)) {
+            uint64_t v;
+            std::memcpy(&v, row + i, sizeof v);
+            v = ~v;
+            std::memcpy(row + i, &v, sizeof v);
+        }
+        for (; i < n; ++i) row[i] = uint8_t(~row[i]);
+    }
+    const int32_t used = int32_t(bits % kByteBits);
+    if (used != 0) row[bits / kByteBits] = uint8_t(row[bits / kByteBits] & (0xff << (kByteBits - used)));
 }
 
 }  // namespace blockseg::host

@@ -3,10 +3,13 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
 #include "input/pix_rows.h"
+#include "input/png_unfilter.h"
 
 namespace blockseg::host {
 
@@ -27,7 +30,8 @@ constexpr uint8_t kColourGrey = 0;
 constexpr uint8_t kColourPalette = 3;
 constexpr size_t kBlackWhitePalette = 6;    // bytes of a palette of two RGB entries
 
-enum Filter : uint8_t { kFilterNone = 0, kFilterSub, kFilterUp, kFilterAverage, kFilterPaeth };
+// Rows unfiltered before they are stored, so that they are stored while still in the cache.
+constexpr uint32_t kRowsPerChunk = 4 * kUnfilterRun;
 
 uint32_t big_endian32(const uint8_t* p) {
     return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
@@ -143,50 +147,6 @@ void gather_image_data(const Layout& layout, uint8_t* to) {
     }
 }
 
-uint8_t paeth(uint8_t a, uint8_t b, uint8_t c) {
-    const int p = int{a} + int{b} - int{c};
-    const int pa = p > a ? p - a : a - p;
-    const int pb = p > b ? p - b : b - p;
-    const int pc = p > c ? p - c : c - p;
-    if (pa <= pb && pa <= pc) return a;
-    return pb <= pc ? b : c;
-}
-
-// unfilter_row: undoes the filter of one row in place (one byte per pixel or less, so the left
-// neighbour is the previous byte); `prior` is the row above, unfiltered, or null for the first row.
-// False for an unknown filter type.
-bool unfilter_row(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t n) {
-    switch (filter) {
-        case kFilterNone:
-            return true;
-        case kFilterSub:
-            for (size_t i = 1; i < n; ++i) row[i] = uint8_t(row[i] + row[i - 1]);
-            return true;
-        case kFilterUp:
-            if (prior != nullptr)
-                for (size_t i = 0; i < n; ++i) row[i] = uint8_t(row[i] + prior[i]);
-            return true;
-        case kFilterAverage:
-            if (prior == nullptr) {
-                for (size_t i = 1; i < n; ++i) row[i] = uint8_t(row[i] + (row[i - 1] >> 1));
-            } else {
-                row[0] = uint8_t(row[0] + (prior[0] >> 1));
-                for (size_t i = 1; i < n; ++i) row[i] = uint8_t(row[i] + ((row[i - 1] + prior[i]) >> 1));
-            }
-            return true;
-        case kFilterPaeth:
-            if (prior == nullptr) {  // Paeth of (left, 0, 0) is the left neighbour
-                for (size_t i = 1; i < n; ++i) row[i] = uint8_t(row[i] + row[i - 1]);
-            } else {
-                row[0] = uint8_t(row[0] + prior[0]);
-                for (size_t i = 1; i < n; ++i) row[i] = uint8_t(row[i] + paeth(row[i - 1], prior[i], prior[i - 1]));
-            }
-            return true;
-        default:
-            return false;
-    }
-}
-
 struct DecompressorFree {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
@@ -203,7 +163,8 @@ bool read_png_direct(const uint8_t* data, size_t size, DirectPage* page) {
     const size_t raw_size = line * h.height;
 
     std::unique_ptr<uint8_t[]> compressed(new (std::nothrow) uint8_t[layout.compressed]);
-    std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[raw_size]);
+    if (raw_size > SIZE_MAX - kUnfilterSlack) return false;
+    std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[raw_size + kUnfilterSlack]);
     if (!compressed || !raw) return false;
     gather_image_data(layout, compressed.get());
     thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater(libdeflate_alloc_decompressor());
@@ -216,18 +177,31 @@ bool read_png_direct(const uint8_t* data, size_t size, DirectPage* page) {
 
     PixPtr pix(pixCreateNoInit(int32_t(h.width), int32_t(h.height), h.depth));
     if (!pix) return false;
-    const uint8_t* prior = nullptr;
-    for (uint32_t y = 0; y < h.height; ++y) {
-        uint8_t* row = raw.get() + size_t{y} * line;
-        if (!unfilter_row(row[0], row + 1, prior, row_bytes)) return false;
-        store_pix_row(row + 1, row_bytes, int32_t(h.width) * h.depth, layout.invert, pix.get(), int32_t(y));
-        prior = row + 1;
+    const int64_t bits = int64_t{h.width} * h.depth;
+    const bool one_bit = h.depth == 1;
+    // A 1-bit row becomes ink in place once the row below it is unfiltered (which reads it as stored),
+    // and stays in the buffer for the library.
+    const auto store = [&](uint32_t y) {
+        uint8_t* row = raw.get() + size_t{y} * line + 1;
+        if (one_bit) make_ink_row(row, row_bytes, bits, layout.invert);
+        store_pix_row(row, row_bytes, bits, one_bit ? false : layout.invert, pix.get(), int32_t(y));
+    };
+    for (uint32_t y = 0; y < h.height; y += kRowsPerChunk) {
+        const uint32_t count = std::min(kRowsPerChunk, h.height - y);
+        if (!unfilter_rows(raw.get(), line, y, count)) return false;
+        for (uint32_t r = y == 0 ? 0 : y - 1; r + 1 < y + count; ++r) store(r);
     }
+    store(h.height - 1);
     pixSetInputFormat(pix.get(), IFF_PNG);
     pixSetResolution(pix.get(), layout.x_dpi, layout.y_dpi);
     page->pix = std::move(pix);
     page->x_dpi = layout.x_dpi;
     page->y_dpi = layout.y_dpi;
+    if (one_bit) {
+        page->rows.bytes = std::move(raw);
+        page->rows.first = 1;
+        page->rows.stride = line;
+    }
     return true;
 }
 

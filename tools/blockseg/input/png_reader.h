@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "input/page_rows.h"
 #include "input/pix_ptr.h"
 
 namespace blockseg::host {
@@ -23,13 +24,15 @@ struct DirectPage {
     PixPtr pix;         // 1-bit (1 = ink, no colormap) or 8-bit grey, zero pad bits
     int32_t x_dpi = 0;  // resolution stored in the file, 0 when it has none
     int32_t y_dpi = 0;
+    PageRows rows;      // a 1-bit page's rows in the library's order, when the decoder had them
 };
 
 // read_png_direct: decodes the PNG of `size` bytes at `data` into *page when it is of a kind this
 // reader knows, bit for bit as Leptonica's reader followed by the command's normalisation would
 // give it (a 1-bit page with 1 = ink, an 8-bit page with its grey values).  Returns false, *page
 // untouched, for every other PNG and for every input it cannot follow; it never reads outside the
-// `size` bytes.  Chunk CRCs are not checked.
+// `size` bytes.  Chunk CRCs are not checked.  A 1-bit page also keeps its rows in byte order
+// (page->rows), the same bits as the image.
 bool read_png_direct(const uint8_t* data, size_t size, DirectPage* page);
 
 }  // namespace blockseg::host

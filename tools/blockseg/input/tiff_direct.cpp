@@ -1,7 +1,9 @@
 // tiff_direct.cpp - 1-bit TIFF strips into the page bitmap, with Leptonica's photometry and resolution.
 #include "input/tiff_direct.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "input/pix_rows.h"
@@ -92,15 +94,21 @@ bool read_tiff_direct(const uint8_t* data, size_t size, uint64_t directory, Dire
     rows_per_strip = std::min(std::max(rows_per_strip, 1u), h);
     if (TIFFNumberOfStrips(t) != (h + rows_per_strip - 1) / rows_per_strip) return false;
 
+    if (row_bytes > SIZE_MAX / h) return false;
     PixPtr pix(pixCreateNoInit(int32_t(w), int32_t(h), 1));
-    std::unique_ptr<uint8_t[]> strip(new (std::nothrow) uint8_t[row_bytes * rows_per_strip]);
-    if (!pix || !strip) return false;
+    std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[row_bytes * h]);
+    if (!pix || !rows) return false;
+    // The strips are decoded one after the other into the page's rows, which are made ink in place.
     for (uint32_t first = 0, s = 0; first < h; first += rows_per_strip, ++s) {
-        const uint32_t rows = std::min(rows_per_strip, h - first);
-        const tmsize_t want = tmsize_t(row_bytes * rows);
-        if (TIFFReadEncodedStrip(t, s, strip.get(), want) != want) return false;
-        for (uint32_t r = 0; r < rows; ++r)
-            store_pix_row(strip.get() + r * row_bytes, row_bytes, w, invert, pix.get(), int32_t(first + r));
+        const uint32_t count = std::min(rows_per_strip, h - first);
+        const tmsize_t want = tmsize_t(row_bytes * count);
+        uint8_t* strip = rows.get() + size_t{first} * row_bytes;
+        if (TIFFReadEncodedStrip(t, s, strip, want) != want) return false;
+        for (uint32_t r = 0; r < count; ++r) {
+            uint8_t* row = strip + size_t{r} * row_bytes;
+            make_ink_row(row, row_bytes, w, invert);
+            store_pix_row(row, row_bytes, w, false, pix.get(), int32_t(first + r));
+        }
     }
     int32_t x_dpi = 0, y_dpi = 0;
     resolution(t, &x_dpi, &y_dpi);
@@ -108,6 +116,9 @@ bool read_tiff_direct(const uint8_t* data, size_t size, uint64_t directory, Dire
     page->pix = std::move(pix);
     page->x_dpi = x_dpi;
     page->y_dpi = y_dpi;
+    page->rows.bytes = std::move(rows);
+    page->rows.first = 0;
+    page->rows.stride = row_bytes;
     return true;
 }
 

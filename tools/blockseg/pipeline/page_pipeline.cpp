@@ -51,6 +51,7 @@ bool turn_upright(const PageSource& source, LoadedPage* loaded, PageResult* resu
         return false;
     }
     loaded->pix = std::move(turned);
+    loaded->rows = {};
     if (orientation >= 5) std::swap(loaded->x_dpi, loaded->y_dpi);  // a quarter turn swaps the axes
     result->preprocessing.push_back("turned");
     return true;
@@ -60,6 +61,7 @@ bool turn_upright(const PageSource& source, LoadedPage* loaded, PageResult* resu
 struct PreparedPage {
     PixPtr page;       // 1-bit ink or 8-bit grey, after the steps
     PixPtr binarised;  // the ink of a grey page
+    PageRows rows;     // the decoder's rows of a 1-bit page, dropped by any step that changes the page
     PIX* ink() const { return binarised ? binarised.get() : page.get(); }
 };
 
@@ -85,6 +87,7 @@ bool straighten(const PipelineOptions& options, PreparedPage* prepared, PageResu
         PixPtr turned = rotate_page(prepared->page.get(), estimate.angle);
         if (turned) {
             prepared->page = std::move(turned);
+            prepared->rows = {};
             if (!binarise(prepared, result->dpi, "cannot binarise the straightened page", reason)) return false;
             info.applied = estimate.angle;
             result->preprocessing.push_back("deskewed");
@@ -100,6 +103,7 @@ bool straighten(const PipelineOptions& options, PreparedPage* prepared, PageResu
 bool prepare(const PipelineOptions& options, LoadedPage* loaded, PreparedPage* prepared, PageResult* result,
              std::string* reason) {
     prepared->page = loaded->normalised ? std::move(loaded->pix) : normalise_page(loaded->pix.get());
+    if (loaded->normalised) prepared->rows = std::move(loaded->rows);
     loaded->pix.reset();
     if (!prepared->page) {
         *reason = leptonica_failure("cannot convert the image to grey levels");
@@ -114,12 +118,18 @@ bool prepare(const PipelineOptions& options, LoadedPage* loaded, PreparedPage* p
             return false;
         }
         prepared->page = std::move(square);
+        prepared->rows = {};
         page = prepared->page.get();
         result->preprocessing.push_back("resampled");
     }
-    if (options.preprocess && looks_inverted(page) && invert_page(page)) result->preprocessing.push_back("inverted");
-    if (options.preprocess && options.clear_frame && clear_edge_frame(page))
+    if (options.preprocess && looks_inverted(page) && invert_page(page)) {
+        prepared->rows = {};
+        result->preprocessing.push_back("inverted");
+    }
+    if (options.preprocess && options.clear_frame && clear_edge_frame(page)) {
+        prepared->rows = {};
         result->preprocessing.push_back("frame_cleared");
+    }
     if (!binarise(prepared, result->dpi, "cannot binarise the page", reason)) return false;
     if (options.estimate_dpi && !options.dpi &&
         (result->dpi_from == DpiFrom::assumed ||
@@ -204,7 +214,8 @@ bool process_page(const PageSource& source, const PipelineOptions& options, Page
     if (roi && height != result.height) roi = rows_to_square(*roi, result.height, height);
 
     Segmentation segmentation;
-    if (!segment_bitmap(ink, result.dpi, roi ? &*roi : nullptr, options.max_pixels, &segmentation, reason))
+    if (!segment_bitmap(ink, prepared.rows, result.dpi, roi ? &*roi : nullptr, options.max_pixels, &segmentation,
+                        reason))
         return false;
     outcome->timings.segment = lap(&since);
     result.working = segmentation.work;

@@ -65,7 +65,7 @@ const uint8_t* in_byte_order(PIX* pix) {
 
 }  // namespace
 
-bool segment_bitmap(PIX* ink, int32_t dpi, const Rect* roi, int64_t max_working_pixels, Segmentation* out,
+bool segment_bitmap(PIX* ink, const PageRows& page_rows, int32_t dpi, const Rect* roi, int64_t max_working_pixels, Segmentation* out,
                     std::string* reason) {
     const int32_t width = pixGetWidth(ink), height = pixGetHeight(ink);
     const WorkingGeometry work = working_geometry(width, height, dpi);
@@ -86,11 +86,12 @@ bool segment_bitmap(PIX* ink, int32_t dpi, const Rect* roi, int64_t max_working_
     // Leptonica keeps 32-bit words in native byte order; the library wants bytes, leftmost pixel in
     // the most significant bit of the first byte.  The region layer and the overlay read the bitmap
     // afterwards, so the bytes go to a buffer of this thread's, kept from page to page.
+    // A decoder that kept the rows in that order spares the copy.
     const ByteOrderBuffer::ReleaseAtEnd release;
-    const size_t stride = size_t(pixGetWpl(ink)) * 4;
+    const size_t stride = page_rows ? page_rows.stride : size_t(pixGetWpl(ink)) * 4;
     const uint8_t* base = nullptr;
     try {
-        base = in_byte_order(ink);
+        base = page_rows ? page_rows.row(0) : in_byte_order(ink);
     } catch (const std::bad_alloc&) {
         *reason = "out of memory";
         return false;
