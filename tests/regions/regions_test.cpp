@@ -402,9 +402,10 @@ TEST(Regions, TwoSingleLinesAreComparedByTheirLowerCaseLetters) {
 }
 
 // A line the library left out of every block just below a paragraph belongs to the paragraph:
-// a short word whose ascender's thin stem holds too few pixels a row to count as ink, and a line
-// below a single line of capitals, which measures lower than the body lines; a thin mark followed
-// by more than a line's height of ink is no line.
+// a short word whose ascender's thin stem holds too few pixels a row to count as ink, a figure
+// whose thin curves leave it in pieces, and a line below a single line of capitals, which
+// measures lower than the body lines; a thin mark followed by more than a line's height of ink
+// is no line.
 TEST(Regions, LinesLeftOutBelowAParagraphAreTakenIn) {
     struct Case {
         const char* name;
@@ -413,12 +414,14 @@ TEST(Regions, LinesLeftOutBelowAParagraphAreTakenIn) {
         int32_t pitch;       // baseline to baseline, also to the line left out
         int32_t stem;        // rows of a thin stem above the left-out line's letters (0: none)
         int32_t letters;     // rows of those letters
+        bool pieces;         // the letters are bands of 4 rows apart by 3 rows of a thin stroke
         bool taken;
     };
     const Case cases[] = {
-        {"short word under a thin ascender", 4, kLine, kPitch, 10, 20, true},
-        {"line under a single line of capitals", 1, 20, 36, 0, 20, true},
-        {"thin mark over a tall graphic", 4, kLine, kPitch, 10, 3 * kLine, false},
+        {"short word under a thin ascender", 4, kLine, kPitch, 8, 20, false, true},
+        {"figure in pieces", 4, kLine, kPitch, 0, 25, true, true},
+        {"line under a single line of capitals", 1, 20, 36, 0, 20, false, true},
+        {"thin mark over a tall graphic", 4, kLine, kPitch, 10, 3 * kLine, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -431,8 +434,15 @@ TEST(Regions, LinesLeftOutBelowAParagraphAreTakenIn) {
             drawn.ink(Rect{300, top, 305, top + 1});               // the serif atop the stem
             drawn.ink(Rect{300, top + 2, 301, top + c.stem - 1});  // two pixels a row
         }
-        const Rect left_out{300, top + c.stem, 420, top + c.stem + c.letters - 1};
-        drawn.ink(left_out);
+        const Rect left_out{300, top + c.stem, 320, top + c.stem + c.letters - 1};
+        if (c.pieces) {
+            for (int32_t y = left_out.top; y <= left_out.bottom; y += 7) {
+                drawn.ink(Rect{left_out.left, y, left_out.right, std::min(y + 3, left_out.bottom)});
+                drawn.ink(Rect{left_out.left, y, left_out.left + 1, std::min(y + 6, left_out.bottom)});
+            }
+        } else {
+            drawn.ink(left_out);
+        }
         const PageResult& page = drawn.build();
         expect_sound(page);
         ASSERT_EQ(page.regions.size(), 2u);

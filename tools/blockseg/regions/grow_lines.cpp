@@ -21,6 +21,7 @@ constexpr int32_t kDefaultGapPercent = 35;  // blank between lines when a group 
 constexpr int32_t kLooseGapPercent = 35;    // the blank before a further line may exceed the own gap so
 constexpr int32_t kLowestLinePercent = 45;  // a further line is at least this high
 constexpr int32_t kTallestLinePercent = 130;  // and at most this high
+constexpr int32_t kFragmentGapPercent = 25;   // pieces of one line lie at most this far apart
 
 // next_line: the first and last row of the next line of ink after row `from` (exclusive), walking by
 // `step` (+1 down, -1 up) over columns left..right, no farther than `limit`; false when the blank
@@ -133,8 +134,12 @@ void extend_text_columns(GroupSet* set, int32_t body_line) {
         for (size_t k = 0; k < groups.size(); ++k) {
             const RegionGroup& other = groups[k];
             if (k == i || !other.alive || overlap_x(other.box, g.box) <= 0) continue;
-            if (other.box.top > g.box.bottom) bottom_limit = std::min(bottom_limit, other.box.top - 1);
-            if (other.box.bottom < g.box.top) top_limit = std::max(top_limit, other.box.bottom + 1);
+            // A group that overlaps this one (neighbouring blocks' rectangles may) and reaches
+            // lower (higher) stops it at its own edge: the lines it holds are its own.
+            if (other.box.bottom > g.box.bottom && other.box.top > g.box.top)
+                bottom_limit = std::min(bottom_limit, std::max(other.box.top - 1, g.box.bottom));
+            if (other.box.top < g.box.top && other.box.bottom < g.box.bottom)
+                top_limit = std::max(top_limit, std::min(other.box.bottom + 1, g.box.top));
         }
         const int32_t line = g.lines.height;
         // A single line shows no spacing of its own: it is taken as that of a body line, or of its
@@ -149,17 +154,21 @@ void extend_text_columns(GroupSet* set, int32_t body_line) {
             int32_t last = 0;
             while (next_line(ink, edge, step, limit, g.box.left, g.box.right, gap, &first, &last)) {
                 // Rows that hold only a thin stroke (the stem of an ascender in a short word, the dot
-                // of an i) end a run early.  A run too low for a line is taken with the line that
-                // follows it when that one is a line by itself, the blank rows of both gaps
-                // together are within the gap and the two runs together no taller than a line.
+                // of an i, the curves of a digit) end a run early.  A run takes in the runs after it
+                // while it or the next is too low for a line, each lies within a fragment's gap of
+                // the last, the blank rows before the first within the gap, and the whole stays no
+                // taller than a line.
                 int32_t more_first = 0;
                 int32_t more_last = 0;
-                const int32_t blank = std::abs(first - edge) - 1;
-                if ((std::abs(last - first) + 1) * 100 < kLowestLinePercent * line &&
-                    next_line(ink, last, step, limit, g.box.left, g.box.right, gap - blank, &more_first, &more_last) &&
-                    (std::abs(more_last - more_first) + 1) * 100 >= kLowestLinePercent * line &&
-                    (std::abs(more_last - first) + 1) * 100 <= kTallestLinePercent * line)
+                int32_t blank = std::abs(first - edge) - 1;
+                auto low = [&](int32_t a, int32_t b) { return (std::abs(b - a) + 1) * 100 < kLowestLinePercent * line; };
+                while (next_line(ink, last, step, limit, g.box.left, g.box.right,
+                                 std::min(gap - blank, kFragmentGapPercent * line / 100), &more_first, &more_last) &&
+                       (low(first, last) || low(more_first, more_last)) &&
+                       (std::abs(more_last - first) + 1) * 100 <= kTallestLinePercent * line) {
+                    blank += std::abs(more_first - last) - 1;
                     last = more_last;
+                }
                 const int32_t h = std::abs(last - first) + 1;
                 if (h * 100 < kLowestLinePercent * line || h * 100 > kTallestLinePercent * line) break;
                 edge = last;
