@@ -30,13 +30,21 @@ void map_source_pixels(int32_t* source_pixel, int64_t s_pixels, int64_t d_pixels
 // The window of 8 source bytes from offset on, zero beyond the row's last byte.
 uint64_t load_window(const uint8_t* row, int32_t row_bytes, int32_t offset) {
     if (offset + 8 <= row_bytes) return load_msb_first(row + offset);
-    uint8_t tail[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    std::memcpy(tail, row + offset, size_t(row_bytes - offset));
-    return load_msb_first(tail);
+    uint64_t w = 0;
+    for (int32_t i = offset; i < row_bytes; ++i) w |= uint64_t{row[i]} << (56 - 8 * (i - offset));
+    return w;
 }
+
+// Bytes of a row tested for ink at a time: four words, one branch.
+constexpr int32_t kWhiteTestBytes = 32;
 
 bool row_is_white(const uint8_t* row, int32_t bytes) {
     int32_t i = 0;
+    for (; i + kWhiteTestBytes <= bytes; i += kWhiteTestBytes) {
+        uint64_t w[4];
+        std::memcpy(w, row + i, sizeof w);
+        if ((w[0] | w[1] | w[2] | w[3]) != 0) return false;
+    }
     for (; i + 8 <= bytes; i += 8) {
         uint64_t w;
         std::memcpy(&w, row + i, sizeof w);
@@ -47,24 +55,43 @@ bool row_is_white(const uint8_t* row, int32_t bytes) {
     return true;
 }
 
-// plan_pairs: fills the pair recipes; the usable ones come first (they never follow an unusable one,
-// since only the end of the row or the spread of the pixels makes a pair unusable).
+// fill_pair: the recipe of pair j for source pixels px[0..15], its 16 bytes counted from source
+// byte base.
+void fill_pair(PairRecipes* pairs, int32_t j, const int32_t* px, int32_t base) {
+    PairRecipes& r = pairs[j >> 1];
+    const int32_t h = 16 * (j & 1);
+    const int32_t first = px[0] >> 3;
+    r.offset[j & 1] = first - base;
+    for (int32_t i = 0; i < 16; ++i) {
+        const int32_t pixel = px[8 * (i / 8) + 7 - (i % 8)];
+        r.index[h + i] = uint8_t((pixel >> 3) - first);
+        r.mask[h + i] = uint8_t(0x80u >> (pixel & 7));
+    }
+}
+
+// plan_pairs: fills the pair recipes: first those whose 16 bytes lie in the row, then those whose
+// bytes lie in the copy of its end.  The source pixels never decrease along the row, so a pair that
+// reaches past the row is followed by such pairs only; pairs whose pixels are too far apart for 16
+// bytes come at the start or not at all, and the byte recipes take over from the first of them.
 void plan_pairs(RowResamplingPlan* plan) {
     const int32_t pairs = plan->dst_bytes / 2;
-    for (int32_t j = 0; j < pairs; ++j) {
+    const int32_t tail_start = std::max(0, plan->src_bytes - kRowTailBytes);
+    int32_t j = 0;
+    for (; j < pairs; ++j) {
         const int32_t* px = plan->source_pixel + 16 * j;
-        PairRecipe& r = plan->pairs[j];
-        r.offset = px[0] >> 3;
-        if (r.offset + 16 > plan->src_bytes || (px[15] >> 3) - r.offset >= 16) {
-            for (int32_t k = j; k < pairs; ++k) plan->pairs[k].offset = -1;
-            return;
-        }
-        for (int32_t i = 0; i < 16; ++i) {
-            const int32_t pixel = px[8 * (i / 8) + 7 - (i % 8)];
-            r.index[i] = uint8_t((pixel >> 3) - r.offset);
-            r.mask[i] = uint8_t(0x80u >> (pixel & 7));
-        }
+        const int32_t first = px[0] >> 3;
+        if (first + 16 > plan->src_bytes || (px[15] >> 3) - first >= 16) break;
+        fill_pair(plan->pairs, j, px, 0);
     }
+    plan->row_pairs = j;
+    for (; j < pairs; ++j) {
+        const int32_t* px = plan->source_pixel + 16 * j;
+        const int32_t first = px[0] >> 3;
+        if (first < tail_start || (px[15] >> 3) - first >= 16) break;
+        fill_pair(plan->pairs, j, px, tail_start);
+    }
+    plan->tail_pairs = j - plan->row_pairs;
+    plan->tail_start = tail_start;
 }
 
 }  // namespace
@@ -78,16 +105,28 @@ int plan_row_resampling(RowResamplingPlan* plan, int32_t src_bytes, int32_t dst_
     pair_resampler = arch_select_pair_resampler(cpu_features());
 #endif
     const bool shuffles = pair_resampler != nullptr;
-    const size_t pair_bytes = shuffles ? sizeof(PairRecipe) * size_t(dst_bytes / 2) : 0;
+    const size_t pair_bytes =
+        shuffles ? sizeof(PairRecipes) * size_t((dst_bytes / 2 + 1) / 2) + kPairRecipeAlignment : 0;
     void* storage = heap_alloc(map_bytes + recipe_bytes + pair_bytes);
     if (storage == nullptr) return 0;
+    // The pair recipes first, aligned so that none of their vectors straddles two cache lines.
     auto* base = static_cast<uint8_t*>(storage);
+    static_assert(sizeof(PairRecipes) % kPairRecipeAlignment == 0);
+    plan->storage = storage;
     plan->src_bytes = src_bytes;
     plan->dst_bytes = dst_bytes;
-    plan->source_pixel = reinterpret_cast<int32_t*>(base);
-    plan->recipes = reinterpret_cast<ByteRecipe*>(base + map_bytes);
-    plan->pairs = shuffles ? reinterpret_cast<PairRecipe*>(base + map_bytes + recipe_bytes) : nullptr;
+    plan->pairs = nullptr;
+    if (shuffles) {
+        const size_t skip = (kPairRecipeAlignment - reinterpret_cast<uintptr_t>(base) % kPairRecipeAlignment) %
+                            kPairRecipeAlignment;
+        plan->pairs = reinterpret_cast<PairRecipes*>(base + skip);
+    }
+    plan->source_pixel = reinterpret_cast<int32_t*>(base + pair_bytes);
+    plan->recipes = reinterpret_cast<ByteRecipe*>(base + pair_bytes + map_bytes);
     plan->resample_pairs = pair_resampler;
+    plan->row_pairs = 0;
+    plan->tail_pairs = 0;
+    plan->tail_start = 0;
     map_source_pixels(plan->source_pixel, int64_t{src_bytes} * 8, int64_t{dst_bytes} * 8);
     for (int32_t j = 0; j < dst_bytes; ++j) {
         const int32_t* px = plan->source_pixel + 8 * j;
@@ -109,7 +148,19 @@ void resample_row(const RowResamplingPlan& plan, const uint8_t* src_row, uint8_t
         return;
     }
     int32_t j = 0;
-    if (plan.resample_pairs != nullptr) plan.resample_pairs(plan, src_row, dst_row, &j);
+    if (plan.resample_pairs != nullptr) {
+        plan.resample_pairs(plan.pairs, 0, plan.row_pairs, src_row, dst_row);
+        if (plan.tail_pairs > 0) {
+            uint8_t tail[kRowTailCopyBytes] = {};
+            const int32_t n = plan.src_bytes - plan.tail_start;
+            if (n == kRowTailBytes)
+                std::memcpy(tail, src_row + plan.tail_start, size_t(kRowTailBytes));
+            else
+                std::memcpy(tail, src_row + plan.tail_start, size_t(n));
+            plan.resample_pairs(plan.pairs, plan.row_pairs, plan.tail_pairs, tail, dst_row);
+        }
+        j = 2 * (plan.row_pairs + plan.tail_pairs);
+    }
     for (; j < plan.dst_bytes; ++j) {
         const ByteRecipe& r = plan.recipes[j];
         uint32_t byte = 0;
@@ -127,7 +178,8 @@ void resample_row(const RowResamplingPlan& plan, const uint8_t* src_row, uint8_t
 }
 
 void free_row_resampling(RowResamplingPlan* plan) {
-    heap_free(plan->source_pixel);
+    heap_free(plan->storage);
+    plan->storage = nullptr;
     plan->source_pixel = nullptr;
     plan->recipes = nullptr;
     plan->pairs = nullptr;

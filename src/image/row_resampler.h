@@ -6,6 +6,7 @@
 //   free_row_resampling()   gives the plan's storage back
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace blockseg {
@@ -18,29 +19,45 @@ struct ByteRecipe {
     uint8_t shift[8];
 };
 
-// How two working bytes are gathered with byte shuffles: the sixteen source pixels lie in the 16
-// source bytes from `offset` on; pixel i of the pair (in the order 7..0, 15..8, so that a byte mask
-// comes out in bit order) sits in byte index[i] of them, under bit mask[i].  offset -1: not usable
-// (pixels too far apart, or the 16 bytes would reach past the row).
-struct PairRecipe {
-    int32_t offset;
-    uint8_t index[16];
-    uint8_t mask[16];
+// How working bytes are gathered with byte shuffles, two pairs of them a record: the sixteen source
+// pixels of pair h (0 or 1) lie in the 16 bytes from offset[h] on (of the row, or of the copy of its
+// end); pixel i of the pair (in the order 7..0, 15..8, so that a byte mask comes out in bit order)
+// sits in byte index[16 * h + i] of them, under bit mask[16 * h + i].  Pair j of a row is half j % 2
+// of record j / 2.
+struct PairRecipes {
+    uint8_t index[32];
+    uint8_t mask[32];
+    int32_t offset[2];
+    int32_t unused[6];  // 96 bytes: in storage aligned to 32 bytes no vector straddles two cache lines
 };
 
-struct RowResamplingPlan;
+// Alignment of the storage of the pair recipes, bytes.
+inline constexpr size_t kPairRecipeAlignment = 32;
 
-// A pair resampler: writes the working bytes of the usable pair recipes of plan (the first ones of
-// the row) from src_row into dst_row, and sets *done to the number of working bytes written.
-using PairResampler = void (*)(const RowResamplingPlan& plan, const uint8_t* src_row,
-                               uint8_t* dst_row, int32_t* done);
+// Bytes of the end of a row copied, with white behind them, for the pair recipes whose 16 bytes
+// would reach past the row: the last kRowTailBytes bytes of the row (all of a shorter row).
+inline constexpr int32_t kRowTailBytes = 32;
+// Bytes of that copy: the row's end and the 16 bytes a shuffle may read behind its last byte.
+inline constexpr int32_t kRowTailCopyBytes = kRowTailBytes + 16;
+
+// A pair resampler: writes working bytes 2 * first to 2 * (first + count) - 1 of dst_row through
+// pairs first to first + count - 1 of the recipes, whose offsets count from src.
+using PairResampler = void (*)(const PairRecipes* pairs, int32_t first, int32_t count,
+                               const uint8_t* src, uint8_t* dst_row);
 
 struct RowResamplingPlan {
+    void* storage;  // the one block that holds the tables below
     int32_t src_bytes;
     int32_t dst_bytes;
     int32_t* source_pixel;  // dst_bytes * 8 entries: the source pixel of each working pixel
     ByteRecipe* recipes;    // dst_bytes entries
-    PairRecipe* pairs;      // dst_bytes / 2 entries, or nullptr where byte shuffles are not available
+    PairRecipes* pairs;     // dst_bytes / 4 rounded up, or nullptr where byte shuffles are not available
+    // Pair recipes 0 to row_pairs - 1 read the row itself; row_pairs to row_pairs + tail_pairs - 1
+    // read the copy of its end, their offsets counted from row byte tail_start; the working bytes
+    // behind them go through the byte recipes.
+    int32_t row_pairs;
+    int32_t tail_pairs;
+    int32_t tail_start;
     // The kernel that gathers the pairs, chosen for the processor (image/x86/resample_impl.h): one
     // pair at a time with SSSE3, two at a time with AVX2; nullptr exactly when pairs is.
     PairResampler resample_pairs;
