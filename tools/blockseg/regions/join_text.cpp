@@ -2,6 +2,7 @@
 #include "regions/join_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -157,46 +158,88 @@ bool same_column(const GroupSet& set, size_t ia, size_t ib) {
     if (!aligned(a, b, line)) return false;
     const int32_t own_gap = measured.lines.lines >= 2 ? measured.lines.gap : kDefaultGapPercent * line / 100;
     const int32_t allowed = own_gap + kLooseGapPercent * line / 100;
-    if (b.lines.first_top - a.lines.last_bottom - 1 > 0 && !clear_gap(set, a, b, line, allowed)) return false;
-    return nothing_between(set, ia, ib);
+    // Both rules must hold; another group between the two is the quicker to find.
+    if (!nothing_between(set, ia, ib)) return false;
+    return b.lines.first_top - a.lines.last_bottom - 1 <= 0 || clear_gap(set, a, b, line, allowed);
 }
 
 // join_pass: joins every pair of groups that overlap (kOverlap) or stand on one line (kLine), in
 // one sweep; true when any was joined.
 enum class Join { kOverlap, kLine };
 
-bool join_pass(GroupSet* set, Join rule) {
+// Sweeps: what the sweeps over one page's groups keep between them.  Whether two groups overlap or
+// stand on one line depends on those two groups alone, so a sweep passes over the pairs that the
+// last sweep of its rule that joined nothing found apart, unless one of the two changed since.
+class Sweeps {
+public:
+    explicit Sweeps(size_t groups) : changed_(groups, 1) {}
+
+    // touch: group g took other members or was measured again (or was taken into another).
+    void touch(size_t g) { changed_[g] = ++clock_; }
+    // known_apart: the last sweep of `rule` that joined nothing found i and j apart, and neither
+    // changed since.
+    bool known_apart(Join rule, size_t i, size_t j) const {
+        const uint64_t apart = apart_[size_t(rule)];
+        return changed_[i] <= apart && changed_[j] <= apart;
+    }
+    // joined_nothing: a sweep of `rule` ended without a join.
+    void joined_nothing(Join rule) { apart_[size_t(rule)] = clock_; }
+
+private:
+    std::vector<uint64_t> changed_;  // per group: the clock at its last change
+    uint64_t clock_ = 1;
+    uint64_t apart_[2] = {0, 0};     // per rule: the clock at its last sweep without a join (0: none)
+};
+
+// text_groups: the indices of the live text groups, in order.
+std::vector<size_t> text_groups(const std::vector<RegionGroup>& groups) {
+    std::vector<size_t> out;
+    for (size_t i = 0; i < groups.size(); ++i)
+        if (groups[i].alive && is_text(groups[i])) out.push_back(i);
+    return out;
+}
+
+bool join_pass(GroupSet* set, Join rule, Sweeps* sweeps) {
     bool joined = false;
     std::vector<RegionGroup>& groups = set->groups();
-    for (size_t i = 0; i < groups.size(); ++i) {
+    // Only live text groups can join, and a sweep makes no group live or text.
+    const std::vector<size_t> text = text_groups(groups);
+    for (size_t a = 0; a < text.size(); ++a) {
+        const size_t i = text[a];
+        if (!groups[i].alive) continue;
         bool grown = false;
-        for (size_t j = i + 1; j < groups.size(); ++j) {
-            if (!may_join(groups[i], groups[j])) continue;
+        for (size_t b = a + 1; b < text.size(); ++b) {
+            const size_t j = text[b];
+            if (sweeps->known_apart(rule, i, j) || !may_join(groups[i], groups[j])) continue;
             const bool join = rule == Join::kOverlap ? overlapping(groups[i], groups[j])
                                                      : same_line(groups[i], groups[j]);
             if (!join) continue;
             // The pieces are of one line (or one inside the other): the group is measured once
             // it has taken all of them.
             set->join(i, j, false);
+            sweeps->touch(i);
+            sweeps->touch(j);
             grown = true;
         }
         if (grown) set->measure(i);
         joined = joined || grown;
     }
+    if (!joined) sweeps->joined_nothing(rule);
     return joined;
 }
 
 // column_pass: joins each group to the group that continues its column below it; true when any
 // was joined.  Only the few nearest groups below that share its columns can continue it (any
 // farther one has a nearer one between), so a page of thousands of marks stays quick.
-bool column_pass(GroupSet* set) {
+bool column_pass(GroupSet* set, Sweeps* sweeps) {
     bool joined = false;
     std::vector<RegionGroup>& groups = set->groups();
+    const std::vector<size_t> text = text_groups(groups);
     std::vector<size_t> below;
-    for (size_t i = 0; i < groups.size(); ++i) {
-        if (!groups[i].alive || !is_text(groups[i])) continue;
+    for (const size_t i : text) {
+        if (!groups[i].alive) continue;
         below.clear();
-        for (size_t j = 0; j < groups.size(); ++j) {
+        for (const size_t j : text) {
             const RegionGroup& b = groups[j];
             if (j == i || !may_join(groups[i], b) || b.box.top <= groups[i].box.top) continue;
             if (overlap_x(groups[i].box, b.box) * 100 < kColumnOverlapPercent * std::min(width(groups[i].box), width(b.box)))
@@ -208,6 +251,8 @@ bool column_pass(GroupSet* set) {
         for (size_t t = 0; t < tries; ++t) {
             if (!same_column(*set, i, below[t])) continue;
             set->join(i, below[t]);
+            sweeps->touch(i);
+            sweeps->touch(below[t]);
             joined = true;
             break;
         }
@@ -218,7 +263,8 @@ bool column_pass(GroupSet* set) {
 }  // namespace
 
 void join_nested_text(GroupSet* set) {
-    while (join_pass(set, Join::kOverlap)) {
+    Sweeps sweeps(set->groups().size());
+    while (join_pass(set, Join::kOverlap, &sweeps)) {
     }
 }
 
@@ -226,11 +272,12 @@ void join_text(GroupSet* set) {
     // Each join can make another possible (a grown line now reaches its neighbour); the passes
     // repeat until none joins anything, at most once per group.
     const size_t limit = set->groups().size() + 1;
+    Sweeps sweeps(set->groups().size());
     for (size_t round = 0; round < limit; ++round) {
         bool joined = false;
-        while (join_pass(set, Join::kOverlap)) joined = true;
-        while (join_pass(set, Join::kLine)) joined = true;
-        if (column_pass(set)) joined = true;
+        while (join_pass(set, Join::kOverlap, &sweeps)) joined = true;
+        while (join_pass(set, Join::kLine, &sweeps)) joined = true;
+        if (column_pass(set, &sweeps)) joined = true;
         if (!joined) break;
     }
 }
