@@ -3,6 +3,7 @@
 #include "regions/reading_order.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace blockseg::host {
 
@@ -40,22 +41,72 @@ std::vector<int32_t> column_tops(const std::vector<const Rect*>& boxes, int32_t 
     return top;
 }
 
+// Between: which boxes share columns with which, and the boxes in the order of their centres, so
+// that "does a box sharing columns with both a and b lie between them" is a few words of bits.
+class Between {
+public:
+    explicit Between(const std::vector<const Rect*>& boxes)
+        : n_(boxes.size()), words_((n_ + 63) / 64), centres_(n_), first_above_(n_), first_at_(n_),
+          shares_(n_ * words_, 0) {
+        std::vector<size_t> by_centre(n_, 0);
+        for (size_t i = 0; i < n_; ++i) by_centre[i] = i;
+        std::sort(by_centre.begin(), by_centre.end(),
+                  [&](size_t a, size_t b) { return centre_y(*boxes[a]) < centre_y(*boxes[b]); });
+        std::vector<size_t> rank(n_, 0);
+        for (size_t r = 0; r < n_; ++r) {
+            centres_[r] = centre_y(*boxes[by_centre[r]]);
+            rank[by_centre[r]] = r;
+        }
+        for (size_t i = 0; i < n_; ++i) {
+            const int64_t c = centre_y(*boxes[i]);
+            first_above_[i] = size_t(std::upper_bound(centres_.begin(), centres_.end(), c) - centres_.begin());
+            first_at_[i] = size_t(std::lower_bound(centres_.begin(), centres_.end(), c) - centres_.begin());
+        }
+        // shares_[i]: bit r set when the box of rank r shares columns with box i (itself left out).
+        for (size_t i = 0; i < n_; ++i)
+            for (size_t k = 0; k < n_; ++k)
+                if (k != i && share_columns(*boxes[k], *boxes[i])) shares_[i * words_ + rank[k] / 64] |= uint64_t{1} << (rank[k] % 64);
+    }
+
+    // spanned: some box other than a and b shares columns with both and has its centre strictly
+    // between theirs.
+    bool spanned(size_t a, size_t b) const {
+        const bool a_higher = centres_[rank_of(a)] <= centres_[rank_of(b)];
+        const size_t first = first_above_[a_higher ? a : b];  // the first rank below the higher centre
+        const size_t last = first_at_[a_higher ? b : a];      // the first rank at the lower centre
+        if (first >= last) return false;
+        // Bits first..last-1, word by word; a and b have no bit of their own (their centres bound
+        // the range, and neither shares with itself).
+        for (size_t w = first / 64; w <= (last - 1) / 64; ++w) {
+            uint64_t both = shares_[a * words_ + w] & shares_[b * words_ + w];
+            if (w == first / 64) both &= ~uint64_t{0} << (first % 64);
+            if (w == (last - 1) / 64 && (last - 1) % 64 != 63) both &= (uint64_t{1} << ((last - 1) % 64 + 1)) - 1;
+            if (both != 0) return true;
+        }
+        return false;
+    }
+
+private:
+    size_t rank_of(size_t i) const { return first_at_[i]; }  // a rank among those of i's centre
+
+    size_t n_;
+    size_t words_;
+    std::vector<int64_t> centres_;     // by rank
+    std::vector<size_t> first_above_;  // per box: the first rank whose centre lies below its own
+    std::vector<size_t> first_at_;     // per box: the first rank whose centre is its own
+    std::vector<uint64_t> shares_;   // words_ per box
+};
+
 // before: a is read before b (the rules of the header).
-bool before(const std::vector<const Rect*>& boxes, const std::vector<int32_t>& tops, size_t ia, size_t ib) {
+bool before(const std::vector<const Rect*>& boxes, const std::vector<int32_t>& tops, const Between& between,
+            size_t ia, size_t ib) {
     const Rect& a = *boxes[ia];
     const Rect& b = *boxes[ib];
     if (share_columns(a, b)) return centre_y(a) < centre_y(b);
     // Side by side: a to the left, its column piece starting no lower than b ends (a region low on
     // the left, far below anything above it, is not read before one high on the right).
     if (a.left >= b.left || tops[ia] > b.bottom) return false;
-    const int64_t low = std::min(centre_y(a), centre_y(b));
-    const int64_t high = std::max(centre_y(a), centre_y(b));
-    for (size_t k = 0; k < boxes.size(); ++k) {
-        if (k == ia || k == ib) continue;
-        const Rect& c = *boxes[k];
-        if (centre_y(c) > low && centre_y(c) < high && share_columns(c, a) && share_columns(c, b)) return false;
-    }
-    return true;
+    return !between.spanned(ia, ib);
 }
 
 }  // namespace
@@ -72,11 +123,12 @@ std::vector<size_t> order_groups(const GroupSet& set, int32_t line) {
     std::vector<const Rect*> boxes;
     for (size_t i : live) boxes.push_back(&set.groups()[i].box);
     const std::vector<int32_t> tops = column_tops(boxes, kColumnGapPercent * std::max(line, 1) / 100);
+    const Between between(boxes);
     std::vector<std::vector<size_t>> next(n);
     std::vector<int32_t> waiting(n, 0);  // regions still to be read before each
     for (size_t a = 0; a < n; ++a)
         for (size_t b = 0; b < n; ++b)
-            if (a != b && before(boxes, tops, a, b)) {
+            if (a != b && before(boxes, tops, between, a, b)) {
                 next[a].push_back(b);
                 ++waiting[b];
             }
