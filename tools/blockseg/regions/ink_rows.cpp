@@ -178,6 +178,18 @@ int64_t InkRows::count(int32_t left, int32_t top, int32_t right, int32_t bottom)
     // The whole words of each row, less the pixels of its edge words outside left..right.
     const uint32_t before = ~(0xffffffffu >> (left % kBitsPerWord));
     const uint32_t after = right % kBitsPerWord == 31 ? 0u : 0xffffffffu >> (right % kBitsPerWord + 1);
+    if (wl == wr) {
+        // A rectangle within one word of each row (a column, as a frame's side is looked for).
+        const uint32_t inside = ~before & ~after;
+        const uint32_t* line = data_ + size_t(top) * size_t(wpl_) + size_t(wl);
+        if (left == right) {
+            const int32_t shift = kBitsPerWord - 1 - left % kBitsPerWord;
+            for (int32_t y = top; y <= bottom; ++y, line += wpl_) total += (*line >> shift) & 1u;
+        } else {
+            for (int32_t y = top; y <= bottom; ++y, line += wpl_) total += popcount32(*line & inside);
+        }
+        return total;
+    }
     for (int32_t y = top; y <= bottom; ++y) {
         const uint32_t* line = data_ + size_t(y) * size_t(wpl_);
         total += count_bits(line + wl, wr - wl + 1) - popcount32(line[wl] & before) - popcount32(line[wr] & after);
