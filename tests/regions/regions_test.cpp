@@ -365,6 +365,34 @@ TEST(Regions, ARuleOrAFrameInAHeadingsBlockIsLeftOutOfItsRegion) {
     }
 }
 
+// A table's rule across a narrow column of numbers divides the column's head from its numbers; a
+// bar no longer than the column is wide (a letter's) does not.
+TEST(Regions, ATablesRuleDividesANarrowColumnBelowItsHead) {
+    constexpr int32_t kColumnRight = 340;  // the column: 41 pixels wide, a cell a line
+    for (const int32_t rule_right : {1300, kColumnRight}) {
+        SCOPED_TRACE(rule_right == kColumnRight ? "bar" : "rule");
+        DrawnPage drawn;
+        drawn.block(drawn.text(600, 1700, 1000, 8));  // body text: the page's line height
+        const Rect head = drawn.text(300, kColumnRight, 400, 1);
+        drawn.ink(Rect{300, head.bottom + 8, rule_right, head.bottom + 11});
+        const Rect numbers = drawn.text(300, kColumnRight, head.bottom + 24, 5);
+        drawn.block(Rect{300, head.top, kColumnRight, numbers.bottom});
+        const PageResult& page = drawn.build();
+        expect_sound(page);
+        std::vector<Rect> of_column;
+        for (const PageRegion& r : page.regions)
+            if (r.blocks == std::vector<int32_t>{2}) of_column.push_back(r.source);
+        if (rule_right == kColumnRight) {
+            EXPECT_EQ(of_column.size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(of_column.size(), 2u);
+        std::sort(of_column.begin(), of_column.end(), [](const Rect& a, const Rect& b) { return a.top < b.top; });
+        EXPECT_EQ(of_column[0].bottom, head.bottom);
+        EXPECT_EQ(of_column[1].top, numbers.top);
+    }
+}
+
 // Two single lines of one type size join though capitals, parentheses and descenders make one of
 // them much taller than a line of small letters; a single line of larger type stays apart.
 TEST(Regions, TwoSingleLinesAreComparedByTheirLowerCaseLetters) {

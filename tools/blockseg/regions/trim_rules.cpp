@@ -1,5 +1,8 @@
-// trim_rules.cpp - rules and frame sides cut off the edges of text groups.
+// trim_rules.cpp - text groups divided at rules, and rules and frame sides cut off them.
 #include "regions/trim_rules.h"
+
+#include <algorithm>
+#include <vector>
 
 #include "regions/divide_blocks.h"
 
@@ -8,47 +11,84 @@ namespace blockseg::host {
 namespace {
 
 constexpr int32_t kRuleFillPercent = 95;  // a rule's row (a frame side's column) is inked over this share
-                                          // of the group's width (the rows left); a row of letters
-                                          // leaves the spaces between them
-constexpr int32_t kRuleLines = 4;         // a group is this many line heights wide at least to be looked at
-                                          // (a letter's bar fills the rows of a box as narrow as itself)
+                                          // of the group's width (of the rows from rule to rule); a row
+                                          // of letters leaves the spaces between them
+constexpr int32_t kRuleLines = 4;         // a rule is at least this many line heights long, counting what it
+                                          // runs on with past the group's sides (a table's rule across a
+                                          // column of numbers); a letter's bar fills the rows of a box as
+                                          // narrow as itself
 
-bool rule_row(const InkRows& ink, int32_t y, const Rect& box) {
-    return int64_t(ink.row_pixels(y, box.left, box.right)) * 100 >= int64_t(kRuleFillPercent) * width(box);
+// Piece: rows of a group between rules (or its edges), with or without a rule above and below.
+struct Piece {
+    int32_t top = 0;
+    int32_t bottom = 0;
+    int32_t rule_above = -1;  // first row of the rule above (-1: none)
+    int32_t rule_below = -1;  // last row of the rule below (-1: none)
+};
+
+bool inked(const InkRows& ink, int32_t x, int32_t y) { return ink.row_pixels(y, x, x) > 0; }
+
+// rule_row: row y is a rule across `box`: inked over nearly all its width, and a rule at least
+// `length` pixels long counting the ink it runs on with past the box's sides.
+bool rule_row(const InkRows& ink, int32_t y, const Rect& box, int32_t length) {
+    if (int64_t(ink.row_pixels(y, box.left, box.right)) * 100 < int64_t(kRuleFillPercent) * width(box)) return false;
+    int32_t run = width(box);
+    for (int32_t x = box.left - 1; run < length && inked(ink, x, y); --x) ++run;
+    for (int32_t x = box.right + 1; run < length && inked(ink, x, y); ++x) ++run;
+    return run >= length;
 }
 
-bool frame_column(const InkRows& ink, int32_t x, const Rect& box) {
-    return ink.count(x, box.top, x, box.bottom) * 100 >= int64_t(kRuleFillPercent) * height(box);
+// frame_column: column x is a frame's side from the rule above to the rule below.
+bool frame_column(const InkRows& ink, int32_t x, int32_t top, int32_t bottom) {
+    return ink.count(x, top, x, bottom) * 100 >= int64_t(kRuleFillPercent) * (bottom - top + 1);
 }
 
-// cut_rows: moves the edge of `box` (the top when step is +1, the bottom when -1) past blank rows
-// and rules while it meets rules; true when it cut one.
-bool cut_rows(const InkRows& ink, Rect* box, int32_t step) {
-    bool cut = false;
-    int32_t& edge = step > 0 ? box->top : box->bottom;
-    auto inside = [&](int32_t v) { return step > 0 ? v <= box->bottom : v >= box->top; };
-    while (box->top <= box->bottom) {
-        int32_t y = edge;
-        while (inside(y) && !ink.any(y, box->left, box->right)) y += step;
-        if (!inside(y) || !rule_row(ink, y, *box)) return cut;
-        while (inside(y) && rule_row(ink, y, *box)) y += step;
-        edge = y;
-        cut = true;
-    }
-    return cut;
-}
-
-// cut_columns: the same for the left edge (step +1) or the right edge (step -1) and frame sides.
-void cut_columns(const InkRows& ink, Rect* box, int32_t step) {
+// cut_sides: moves the left edge of `box` (step +1) or its right edge (step -1) past blank columns
+// and frame sides running from row `top` to row `bottom` while it meets them.
+void cut_sides(const InkRows& ink, Rect* box, int32_t step, int32_t top, int32_t bottom) {
     int32_t& edge = step > 0 ? box->left : box->right;
     auto inside = [&](int32_t v) { return step > 0 ? v <= box->right : v >= box->left; };
     while (box->left <= box->right) {
         int32_t x = edge;
         while (inside(x) && ink.count(x, box->top, x, box->bottom) == 0) x += step;
-        if (!inside(x) || !frame_column(ink, x, *box)) return;
-        while (inside(x) && frame_column(ink, x, *box)) x += step;
+        if (!inside(x) || !frame_column(ink, x, top, bottom)) return;
+        while (inside(x) && frame_column(ink, x, top, bottom)) x += step;
         edge = x;
     }
+}
+
+// pieces_between_rules: the inked rows of `box` between its rules, top to bottom; empty when the
+// box holds no rule.
+std::vector<Piece> pieces_between_rules(const InkRows& ink, const Rect& box, int32_t length) {
+    std::vector<Piece> pieces;
+    std::vector<Piece> rules;  // runs of rule rows, as top and bottom
+    bool after_rule = false;
+    for (int32_t y = box.top; y <= box.bottom; ++y) {
+        if (!ink.any(y, box.left, box.right)) continue;
+        if (rule_row(ink, y, box, length)) {
+            if (!rules.empty() && rules.back().bottom == y - 1) {
+                rules.back().bottom = y;
+            } else {
+                rules.push_back(Piece{y, y});
+            }
+            after_rule = true;
+            continue;
+        }
+        if (pieces.empty() || after_rule) {
+            pieces.push_back(Piece{y, y, rules.empty() ? -1 : rules.back().top, -1});
+        } else {
+            pieces.back().bottom = y;
+        }
+        after_rule = false;
+    }
+    if (rules.empty()) return {};
+    for (Piece& p : pieces)
+        for (const Piece& r : rules)
+            if (r.top > p.bottom) {
+                p.rule_below = r.bottom;
+                break;
+            }
+    return pieces;
 }
 
 }  // namespace
@@ -56,23 +96,35 @@ void cut_columns(const InkRows& ink, Rect* box, int32_t step) {
 void trim_rules(GroupSet* set, int32_t line) {
     const InkRows& ink = set->ink();
     std::vector<RegionGroup>& groups = set->groups();
-    for (size_t i = 0; i < groups.size(); ++i) {
-        RegionGroup& g = groups[i];
-        if (!g.alive || g.kind != RegionKind::kText || g.figure >= 0 || g.lines.lines == 0) continue;
-        const int32_t own = line > 0 ? line : g.lines.height;
-        if (width(g.box) < kRuleLines * own) continue;
-        Rect box = g.box;
-        const bool top = cut_rows(ink, &box, 1);
-        const bool bottom = cut_rows(ink, &box, -1);
-        if (!top && !bottom) continue;
-        if (box.top > box.bottom) continue;
-        cut_columns(ink, &box, 1);
-        cut_columns(ink, &box, -1);
-        if (box.left > box.right || !tighten_to_ink(ink, &box)) continue;
-        if (measure_lines(ink, box, set->dpi()).lines == 0) continue;
-        g.box = box;
-        g.working = set->working_of(box);
-        set->measure(i);
+    const size_t count = groups.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (!groups[i].alive || !is_text(groups[i]) || groups[i].figure >= 0 || groups[i].lines.lines == 0) continue;
+        Rect box = groups[i].box;
+        if (!tighten_to_ink(ink, &box)) continue;
+        const int32_t length = kRuleLines * std::max(line, groups[i].lines.height);
+        std::vector<Rect> kept;
+        for (const Piece& p : pieces_between_rules(ink, box, length)) {
+            Rect piece{box.left, p.top, box.right, p.bottom};
+            // Under or over a rule, the sides of a frame running from it to the next rule or past
+            // the group's edge.
+            if (p.rule_above >= 0 || p.rule_below >= 0) {
+                const int32_t top = p.rule_above >= 0 ? p.rule_above : box.top;
+                const int32_t bottom = p.rule_below >= 0 ? p.rule_below : box.bottom;
+                cut_sides(ink, &piece, 1, top, bottom);
+                cut_sides(ink, &piece, -1, top, bottom);
+            }
+            if (piece.left > piece.right || !tighten_to_ink(ink, &piece)) continue;
+            if (measure_lines(ink, piece, set->dpi()).lines == 0) continue;
+            kept.push_back(piece);
+        }
+        // The first piece stays group i; each other becomes a group of its own with the same block.
+        for (size_t k = 0; k < kept.size(); ++k) {
+            const size_t at = k == 0 ? i : groups.size();
+            if (k > 0) groups.push_back(groups[i]);
+            groups[at].box = kept[k];
+            groups[at].working = set->working_of(kept[k]);
+            set->measure(at);
+        }
     }
 }
 

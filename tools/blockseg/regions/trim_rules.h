@@ -1,13 +1,14 @@
 // trim_rules.h - text groups cut free of the rules and frames read into their blocks.
 //
-//   trim_rules()              rules along a text group's top and bottom, and the sides of a frame,
-//                             left out of its rectangle
+//   trim_rules()              rules left out of a text group's rectangle, the group divided at a
+//                             rule across it, and the sides of a frame cut off
 //
 // The library's block of a heading may take in the rule set right under it, or the frame drawn
-// round it; the text region is the text, so that its rectangle is that of the lines a reader sees.
-// A rule is a row of ink across nearly the whole group; once a rule is cut off, a column of ink
-// through nearly all the rows left at either side is the side of a frame.  The block stays the
-// group's member.
+// round it, and a narrow column of a table its head with the rule under it; the text region is the
+// text, so that its rectangle is that of the lines a reader sees.  A rule is a row of ink across
+// nearly the whole group, long for the group's type (what it runs on with past the group's sides
+// counting); next to a rule, a column of ink through nearly all the rows up to the next rule (or
+// the group's edge) is the side of a frame.  Each piece keeps the block as its member.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +17,11 @@
 
 namespace blockseg::host {
 
-// trim_rules: for each text group of `set` outside figures at least a few of the page's body
-// lines (`line`, page pixels; the group's own line height when 0) wide, cuts off the rules along
-// its top and bottom edges and then the frame sides along its left and right edges, and tightens
-// it to the ink left; a group that would keep no text line is left as it is.
+// trim_rules: for each text group of `set` outside figures that holds rules (`line`: the page's
+// body line height, page pixels, or 0; a rule is at least a few of the larger of it and the group's
+// own line height long), the inked rows between the rules become its pieces, each cut free of
+// frame sides and tightened to its ink; pieces without a text line are dropped, and a group that
+// would keep none is left as it is.
 void trim_rules(GroupSet* set, int32_t line);
 
 }  // namespace blockseg::host
