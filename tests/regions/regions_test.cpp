@@ -504,6 +504,102 @@ TEST(Regions, ANumberBeforeAHeadingIsTakenInAndACellOfATableIsNot) {
     }
 }
 
+// Lines set flush left join whatever their widths (ragged lines, a table's column), unless a
+// gutter runs through them (rows of a table read across its columns) or one is of larger type.
+TEST(Regions, LinesSetFlushLeftJoinButNotAcrossATableOrALargerSize) {
+    const int32_t top = 400;
+    const int32_t widths[] = {400, 900, 300, 700, 500};
+    {
+        SCOPED_TRACE("ragged lines and a table's two columns, a block a cell");
+        DrawnPage drawn;
+        for (int32_t i = 0; i < 5; ++i) drawn.block(drawn.text(300, 300 + widths[i], top + i * kPitch, 1));
+        for (int32_t i = 0; i < 5; ++i) drawn.block(drawn.text(1500, 1500 + widths[4 - i] / 2, top + i * kPitch, 1));
+        const PageResult& page = drawn.build();
+        EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}}));
+        expect_sound(page);
+    }
+    {
+        SCOPED_TRACE("a block a row of the table");
+        DrawnPage drawn;
+        const int32_t labels[] = {60, 80, 50, 70, 60};  // narrow enough to stay with the rest of their row
+        for (int32_t i = 0; i < 5; ++i) {
+            const Rect label = drawn.text(300, 300 + labels[i], top + i * kPitch, 1);
+            drawn.block(union_rect(label, drawn.text(500, 500 + widths[i], top + i * kPitch, 1)));
+        }
+        const PageResult& page = drawn.build();
+        EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1}, {2}, {3}, {4}, {5}}));
+        expect_sound(page);
+    }
+    {
+        SCOPED_TRACE("a name a size larger above an address");
+        DrawnPage drawn;
+        drawn.block(drawn.text(300, 700, top, 1, kLine * 6 / 5));
+        drawn.block(drawn.text(300, 1000, top + kLine * 6 / 5 + 12, 4));
+        const PageResult& page = drawn.build();
+        EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1}, {2}}));
+        expect_sound(page);
+    }
+}
+
+// A first line whose opening words no block took in ends flush with the paragraph below and joins
+// it; a centred line at the same distance does not.
+TEST(Regions, AFirstLineCutShortJoinsItsParagraph) {
+    struct Case {
+        const char* name;
+        int32_t left, right;  // the line's block
+        bool joined;
+    };
+    const Case cases[] = {
+        {"first words left out", 800, 1500, true},
+        {"centred line", 600, 1200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawnPage drawn;
+        const int32_t top = 400;
+        if (c.joined) drawn.text(300, 380, top, 1);  // the words no block took in
+        drawn.block(drawn.text(c.left, c.right, top, 1));
+        const Rect body = drawn.text(300, 1500, top + kPitch, 5);
+        drawn.block(body);
+        const PageResult& page = drawn.build();
+        const auto expected = c.joined ? std::vector<std::vector<int32_t>>{{1, 2}}
+                                       : std::vector<std::vector<int32_t>>{{1}, {2}};
+        EXPECT_EQ(members(page), expected);
+        expect_sound(page);
+        if (c.joined) {
+            EXPECT_EQ(page.regions[0].source.left, body.left);
+        }
+    }
+}
+
+// Two pieces of one column whose lines differ in height (one holds parentheses and descenders on
+// every line) follow each other at one pitch and join; smaller type at a smaller pitch stays apart.
+TEST(Regions, PiecesOfOnePitchJoinThoughTheirLineHeightsDiffer) {
+    constexpr int32_t kSmall = 24;   // height of a line of small letters, pixels
+    constexpr int32_t kStroke = 3;   // width of a tall letter's stroke, pixels
+    constexpr int32_t kAbove = 8;    // rows a tall letter rises above the small letters
+    constexpr int32_t kBelow = 6;    // rows it reaches below them
+    const int32_t top = 400;
+    for (const bool same_pitch : {true, false}) {
+        SCOPED_TRACE(same_pitch ? "one pitch" : "smaller type");
+        DrawnPage drawn;
+        const Rect upper = drawn.text(300, 1400, top, 2, kSmall);
+        for (int32_t line = 0; line < 2; ++line)
+            for (int32_t x = 320; x < 1400; x += 150) {
+                const int32_t y = top + line * kPitch;
+                drawn.ink(Rect{x, y - kAbove, x + kStroke - 1, y + kSmall + kBelow - 1});
+            }
+        drawn.block(Rect{upper.left, upper.top - kAbove, upper.right, upper.bottom + kBelow});
+        const int32_t pitch = same_pitch ? kPitch : kPitch * 2 / 3;
+        drawn.block(drawn.text(300, 1400, top + 2 * kPitch, 3, same_pitch ? kSmall : kSmall * 2 / 3, pitch));
+        const PageResult& page = drawn.build();
+        const auto expected = same_pitch ? std::vector<std::vector<int32_t>>{{1, 2}}
+                                         : std::vector<std::vector<int32_t>>{{1}, {2}};
+        EXPECT_EQ(members(page), expected);
+        expect_sound(page);
+    }
+}
+
 TEST(Regions, FiguresJoinTheirPiecesAndKeepCaptionsAndLabels) {
     DrawnPage drawn;
     drawn.ink(Rect{300, 300, 1300, 1300});

@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <utility>
 #include <vector>
+
+#include "regions/line_pitch.h"
 
 namespace blockseg::host {
 
@@ -16,15 +20,25 @@ constexpr int32_t kWordSpacePercent = 150;    // widest blank between two pieces
 constexpr int32_t kLinePieceLines = 2;        // a piece of a line cut from its neighbour has at most this many lines
 constexpr int32_t kColumnOverlapPercent = 50; // columns two stacked pieces share, of the narrower width
 constexpr int32_t kSameWidthPercent = 85;     // narrower width, of the wider, for two pieces of one column
-constexpr int32_t kIndentPercent = 150;       // an edge may move by this much (first-line indent, ragged end)
+constexpr int32_t kFirstLinePercent = 50;     // width of a line flush right over a column, of the column's
+constexpr int32_t kFlushPercent = 40;         // edges of lines set flush lie this close (ink of the end letters)
+constexpr int32_t kSameBodyPercent = 115;     // lower-case letters of one type size, of each other (the next
+                                              // size up is about 20 % larger)
+constexpr int32_t kGutterPercent = 150;       // blank columns through two stacked pieces wider than this part
+                                              // them (a wide word space does not recur line after line)
+constexpr int32_t kGutterLines = 5;           // lines of each piece next to the other looked through for it
+constexpr int32_t kPageGapPercent = 70;       // the page's line gap stands for a single line's up to this
+constexpr int32_t kJoinRowsPerInch = 150;     // blank rows up to dpi / this lie inside one line
+constexpr int32_t kIndentPercent = 200;       // an edge may move by this much (first-line indent, ragged end)
 constexpr int32_t kDefaultGapPercent = 35;    // blank between lines when no piece has two lines to measure
 constexpr int32_t kLooseGapPercent = 35;      // a gap between two pieces may exceed the lines' own gap by this
 constexpr int32_t kTallerLinePercent = 125;   // a line this much taller than its neighbour's is a heading
 constexpr int32_t kTwoLinesPercent = 130;     // the same between two single lines
 constexpr int32_t kShorterLinePercent = 45;   // a line this much lower is of other type (a label); a last
                                               // line of small letters only ("users.") is about 55 %
-constexpr int32_t kSamePitchPercent = 130;    // two pieces of many lines: their line heights differ at most so
+constexpr int32_t kSameHeightPercent = 130;   // two pieces of many lines: their line heights differ at most so
                                               // (the median of two or three lines varies with their letters)
+constexpr int32_t kSamePitchPercent = 110;    // or their line pitches (type a size apart differs by 20 %)
 constexpr int32_t kRulePercent = 35;          // a run of ink lower than this in a gap is a rule
 constexpr int32_t kObjectPercent = 170;       // a run of ink taller than this in a gap is no text line
 constexpr int32_t kGrazePercent = 30;         // rows two stacked pieces may share, of the lower line height
@@ -56,18 +70,67 @@ bool same_line(const RegionGroup& a, const RegionGroup& b) {
     return distance >= 0 && distance <= word_space;
 }
 
+// Memo: what the column joins measure of a group or a pair of groups, kept while their rectangles
+// stay the same (the same pairs are compared round after round): each group's line pitch, and for
+// each pair looked through whether columns stand side by side in it.
+class Memo {
+public:
+    explicit Memo(const GroupSet& set) : set_(set), pitches_(set.groups().size()) {}
+
+    int32_t pitch(size_t i) {
+        Pitch& p = pitches_[i];
+        const Rect& box = set_.groups()[i].box;
+        if (!p.known || !(p.box == box)) p = Pitch{box, line_pitch(set_.ink(), box, set_.dpi()), true};
+        return p.value;
+    }
+
+    // side_by_side: the answer of `measure` for groups ia and ib, measured again when either
+    // rectangle has changed.
+    template <typename Measure>
+    bool side_by_side(size_t ia, size_t ib, Measure measure) {
+        const Rect& a = set_.groups()[ia].box;
+        const Rect& b = set_.groups()[ib].box;
+        Pair& p = pairs_[{ia, ib}];
+        if (!p.known || !(p.a == a) || !(p.b == b)) p = Pair{a, b, measure(), true};
+        return p.value;
+    }
+
+private:
+    struct Pitch {
+        Rect box;
+        int32_t value = 0;
+        bool known = false;
+    };
+    struct Pair {
+        Rect a, b;
+        bool value = false;
+        bool known = false;
+    };
+    const GroupSet& set_;
+    std::vector<Pitch> pitches_;
+    std::map<std::pair<size_t, size_t>, Pair> pairs_;
+};
+
 // compatible_type: the lines of a and b are of one type size.  Two pieces of many lines have line
-// heights within kSamePitchPercent.  A single line much taller than the lines of the other piece
-// is a heading (kTallerLinePercent; kTwoLinesPercent between two single lines, whose heights vary
-// more with the letters they hold, so that two single lines are also of one type when the body
-// bands of their letters are within kTwoLinesPercent); a single line lower than the other piece's lines may be a
-// line of small letters only ("users."), down to kShorterLinePercent.
-bool compatible_type(const RegionGroup& a, const RegionGroup& b) {
+// heights within kSameHeightPercent, or line pitches within kSamePitchPercent (the heights of a
+// few lines differ with their parentheses and descenders, their pitch does not).  A single line
+// much taller than the lines of the other piece is a heading (kTallerLinePercent; kTwoLinesPercent
+// between two single lines, whose heights vary more with the letters they hold, so that two single
+// lines are also of one type when the body bands of their letters are within kTwoLinesPercent); a
+// single line lower than the other piece's lines may be a line of small letters only ("users."),
+// down to kShorterLinePercent.
+bool compatible_type(const GroupSet& set, Memo* memo, size_t ia, size_t ib) {
+    const RegionGroup& a = set.groups()[ia];
+    const RegionGroup& b = set.groups()[ib];
     const int32_t ha = line_height(a);
     const int32_t hb = line_height(b);
     if (ha <= 0 || hb <= 0) return false;
-    if (a.lines.lines >= 2 && b.lines.lines >= 2)
-        return std::max(ha, hb) * 100 <= kSamePitchPercent * std::min(ha, hb);
+    if (a.lines.lines >= 2 && b.lines.lines >= 2) {
+        if (std::max(ha, hb) * 100 <= kSameHeightPercent * std::min(ha, hb)) return true;
+        const int32_t pa = memo->pitch(ia);
+        const int32_t pb = memo->pitch(ib);
+        return pa > 0 && pb > 0 && std::max(pa, pb) * 100 <= kSamePitchPercent * std::min(pa, pb);
+    }
     if (a.lines.lines < 2 && b.lines.lines < 2) {
         if (std::max(ha, hb) * 100 <= kTwoLinesPercent * std::min(ha, hb)) return true;
         // A line of small letters beside one with capitals, parentheses or descenders differs in
@@ -82,19 +145,67 @@ bool compatible_type(const RegionGroup& a, const RegionGroup& b) {
     return hs * 100 <= kTallerLinePercent * ho && hs * 100 >= kShorterLinePercent * ho;
 }
 
-// aligned: b, below a, continues a's column: both about as wide with a common left or right edge
-// (a first line may be indented, a last line ragged), or b is a last line no wider than a that
-// starts at a's left edge.
-bool aligned(const RegionGroup& above, const RegionGroup& below, int32_t line) {
+// Alignment: how b, below a, continues a's column.
+enum class Alignment {
+    kNone,
+    kColumn,  // both about as wide with a common left or right edge (a first line may be indented,
+              // a last line ragged), or b a last line no wider than a that starts at a's left edge
+    kFlush,   // the narrower lies within the wider's columns and starts exactly at its left edge
+              // (the ragged lines of a column set flush left, a table's column), or is a single
+              // line that ends exactly at its right edge over most of its width (a first line whose
+              // start is indented or was left out of every block, the end of a justified line)
+};
+
+Alignment alignment(const RegionGroup& above, const RegionGroup& below, int32_t line) {
     const Rect& a = above.box;
     const Rect& b = below.box;
-    if (overlap_x(a, b) * 100 < kColumnOverlapPercent * std::min(width(a), width(b))) return false;
+    if (overlap_x(a, b) * 100 < kColumnOverlapPercent * std::min(width(a), width(b))) return Alignment::kNone;
     const int32_t tolerance = kIndentPercent * line / 100;
     const bool same_left = std::abs(a.left - b.left) <= tolerance;
     const bool same_right = std::abs(a.right - b.right) <= tolerance;
     if (std::min(width(a), width(b)) * 100 >= kSameWidthPercent * std::max(width(a), width(b)))
-        return same_left || same_right;
-    return below.lines.lines < 2 && width(b) < width(a) && same_left && b.right <= a.right + tolerance;
+        return same_left || same_right ? Alignment::kColumn : Alignment::kNone;
+    if (below.lines.lines < 2 && width(b) < width(a) && same_left && b.right <= a.right + tolerance)
+        return Alignment::kColumn;
+    const bool a_narrow = width(a) < width(b);
+    const RegionGroup& narrow = a_narrow ? above : below;
+    const Rect& n = narrow.box;
+    const Rect& w = a_narrow ? b : a;
+    const int32_t flush = kFlushPercent * line / 100;
+    if (n.left < w.left - flush || n.right > w.right + flush) return Alignment::kNone;
+    if (n.left - w.left <= flush) return Alignment::kFlush;
+    const bool first_line = narrow.lines.lines < 2 && w.right - n.right <= flush &&
+                            width(n) * 100 >= kFirstLinePercent * width(w);
+    return first_line ? Alignment::kFlush : Alignment::kNone;
+}
+
+// edge_line: the rows of g's first line (`first`) or last line, over g's columns.
+Rect edge_line(const GroupSet& set, const RegionGroup& g, bool first) {
+    const int32_t step = first ? 1 : -1;
+    const int32_t start = first ? g.lines.first_top : g.lines.last_bottom;
+    const int32_t end = first ? g.lines.last_bottom : g.lines.first_top;
+    const int32_t join = std::max(1, set.dpi() / kJoinRowsPerInch);
+    int32_t y = start;
+    int32_t blank = 0;
+    for (int32_t next = start + step; next != end + step && blank <= join; next += step) {
+        if (set.ink().row_holds_ink(next, g.box.left, g.box.right)) {
+            y = next;
+            blank = 0;
+        } else {
+            ++blank;
+        }
+    }
+    return Rect{g.box.left, std::min(start, y), g.box.right, std::max(start, y)};
+}
+
+// same_body: the single line of `single` and the line of `other` next to it have lower-case
+// letters of one height (a name set a size larger above an address of the same width does not).
+bool same_body(const GroupSet& set, const RegionGroup& single, const RegionGroup& other) {
+    const bool single_above = single.box.top < other.box.top;
+    const LineMeasures next = measure_lines(set.ink(), edge_line(set, other, single_above), set.dpi());
+    const int32_t bs = single.lines.body;
+    const int32_t bo = next.body;
+    return bs > 0 && bo > 0 && std::max(bs, bo) * 100 <= kSameBodyPercent * std::min(bs, bo);
 }
 
 // clear_gap: the rows between a's last line and b's first line, over the columns both share, hold
@@ -130,6 +241,34 @@ bool clear_gap(const GroupSet& set, const RegionGroup& above, const RegionGroup&
     return blank <= allowed + 1;
 }
 
+// flush_type: a and b, joined by Alignment::kFlush, are of one type size: a single line beside
+// lines by same_body(), two single lines by their heights, two pieces of lines as compatible_type()
+// found.
+bool flush_type(const GroupSet& set, const RegionGroup& a, const RegionGroup& b) {
+    const bool single_a = a.lines.lines < 2;
+    const bool single_b = b.lines.lines < 2;
+    if (single_a != single_b) return same_body(set, single_a ? a : b, single_a ? b : a);
+    if (!single_a) return true;
+    const int32_t ha = line_height(a);
+    const int32_t hb = line_height(b);
+    return std::max(ha, hb) * 100 <= kTwoLinesPercent * std::min(ha, hb);
+}
+
+// side_by_side: a strip of blank columns wider than kGutterPercent of a line runs, with ink on both
+// sides, through the last kGutterLines lines of a and the first of b: the pieces hold columns side
+// by side (the cells of a table's rows) that a join would read as one.
+bool side_by_side(const GroupSet& set, const RegionGroup& above, const RegionGroup& below, int32_t line) {
+    const int32_t top = std::max(above.lines.first_top,
+                                 above.lines.last_bottom - kGutterLines * (above.lines.height + above.lines.gap));
+    const int32_t bottom = std::min(below.lines.last_bottom,
+                                    below.lines.first_top + kGutterLines * (below.lines.height + below.lines.gap));
+    const int32_t left = std::min(above.box.left, below.box.left);
+    const int32_t right = std::max(above.box.right, below.box.right);
+    int32_t start = 0;
+    const int32_t blank = set.ink().widest_blank_columns(left, top, right, bottom, 1, &start);
+    return blank * 100 > kGutterPercent * line;
+}
+
 // nothing_between: no other live group covers the space between a and b over their shared columns.
 bool nothing_between(const GroupSet& set, size_t ia, size_t ib) {
     const Rect& a = set.groups()[ia].box;
@@ -144,23 +283,32 @@ bool nothing_between(const GroupSet& set, size_t ia, size_t ib) {
     return true;
 }
 
-// same_column: b lies below a and continues it: the rules of the header, in order.
-bool same_column(const GroupSet& set, size_t ia, size_t ib) {
+// same_column: b lies below a and continues it: the rules of the header, in order.  `page_gap`:
+// the median blank between two lines of the page's text (0: unknown).
+bool same_column(const GroupSet& set, Memo* memo, size_t ia, size_t ib, int32_t page_gap) {
     const RegionGroup& a = set.groups()[ia];
     const RegionGroup& b = set.groups()[ib];
     // Stacked: b starts below a's top and shares at most a sliver of rows with it (the library's
     // rectangles of two lines may graze).
     if (b.box.top <= a.box.top || overlap_y(a.box, b.box) * 100 > kGrazePercent * std::min(line_height(a), line_height(b)))
         return false;
-    if (!compatible_type(a, b)) return false;
     const RegionGroup& measured = a.lines.lines >= b.lines.lines ? a : b;
     const int32_t line = line_height(measured);
-    if (!aligned(a, b, line)) return false;
-    const int32_t own_gap = measured.lines.lines >= 2 ? measured.lines.gap : kDefaultGapPercent * line / 100;
+    const Alignment how = alignment(a, b, line);
+    if (how == Alignment::kNone) return false;
+    // Two single lines: their blank may be the page's (a line of small letters leaves more).
+    const int32_t own_gap = measured.lines.lines >= 2
+                                ? measured.lines.gap
+                                : std::max(kDefaultGapPercent * line / 100, std::min(page_gap, kPageGapPercent * line / 100));
     const int32_t allowed = own_gap + kLooseGapPercent * line / 100;
-    // Both rules must hold; another group between the two is the quicker to find.
+    // All rules must hold; another group between the two is the quickest to find.
     if (!nothing_between(set, ia, ib)) return false;
-    return b.lines.first_top - a.lines.last_bottom - 1 <= 0 || clear_gap(set, a, b, line, allowed);
+    if (b.lines.first_top - a.lines.last_bottom - 1 > 0 && !clear_gap(set, a, b, line, allowed)) return false;
+    if (!compatible_type(set, memo, ia, ib)) return false;
+    // A single line beside lines of another width is compared by its letters, two single lines of
+    // different widths by their whole height (a lone capital heading an index has no body band).
+    if (how == Alignment::kFlush && !flush_type(set, a, b)) return false;
+    return !memo->side_by_side(ia, ib, [&] { return side_by_side(set, a, b, line); });
 }
 
 // join_pass: joins every pair of groups that overlap (kOverlap) or stand on one line (kLine), in
@@ -231,7 +379,7 @@ bool join_pass(GroupSet* set, Join rule, Sweeps* sweeps) {
 // column_pass: joins each group to the group that continues its column below it; true when any
 // was joined.  Only the few nearest groups below that share its columns can continue it (any
 // farther one has a nearer one between), so a page of thousands of marks stays quick.
-bool column_pass(GroupSet* set, Sweeps* sweeps) {
+bool column_pass(GroupSet* set, Sweeps* sweeps, Memo* memo, int32_t page_gap) {
     bool joined = false;
     std::vector<RegionGroup>& groups = set->groups();
     const std::vector<size_t> text = text_groups(groups);
@@ -249,7 +397,7 @@ bool column_pass(GroupSet* set, Sweeps* sweeps) {
         std::sort(below.begin(), below.end(), [&](size_t x, size_t y) { return groups[x].box.top < groups[y].box.top; });
         const size_t tries = std::min(below.size(), kNearestBelow);
         for (size_t t = 0; t < tries; ++t) {
-            if (!same_column(*set, i, below[t])) continue;
+            if (!same_column(*set, memo, i, below[t], page_gap)) continue;
             set->join(i, below[t]);
             sweeps->touch(i);
             sweeps->touch(below[t]);
@@ -258,6 +406,17 @@ bool column_pass(GroupSet* set, Sweeps* sweeps) {
         }
     }
     return joined;
+}
+
+// page_line_gap: the median blank between two lines of the text groups of `set` with at least two
+// lines, each counted once per gap; 0 when none has two.
+int32_t page_line_gap(const GroupSet& set) {
+    std::vector<int32_t> gaps;
+    for (const RegionGroup& g : set.groups())
+        if (g.alive && is_text(g) && g.lines.lines >= 2) gaps.insert(gaps.end(), size_t(g.lines.lines - 1), g.lines.gap);
+    if (gaps.empty()) return 0;
+    std::nth_element(gaps.begin(), gaps.begin() + std::ptrdiff_t(gaps.size() / 2), gaps.end());
+    return gaps[gaps.size() / 2];
 }
 
 }  // namespace
@@ -273,11 +432,12 @@ void join_text(GroupSet* set) {
     // repeat until none joins anything, at most once per group.
     const size_t limit = set->groups().size() + 1;
     Sweeps sweeps(set->groups().size());
+    Memo memo(*set);
     for (size_t round = 0; round < limit; ++round) {
         bool joined = false;
         while (join_pass(set, Join::kOverlap, &sweeps)) joined = true;
         while (join_pass(set, Join::kLine, &sweeps)) joined = true;
-        if (column_pass(set, &sweeps)) joined = true;
+        if (column_pass(set, &sweeps, &memo, page_line_gap(*set))) joined = true;
         if (!joined) break;
     }
 }

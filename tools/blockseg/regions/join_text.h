@@ -4,10 +4,13 @@
 //   join_text()               join overlapping pieces, pieces of one line, and lines of one column
 //   page_line_height()        the height of a body text line on the page
 //
-// Every rule is measured against the lines of the blocks themselves (their height and the blank
-// rows between them), so the same rules hold at any resolution and type size.  Text is never joined
-// across a gutter (a run of blank columns wider than a word space), a rule, a figure or another
-// region, nor between a line of larger type (a heading) and the text below it.
+// Every rule is measured against the lines of the blocks themselves (their height, pitch and the
+// blank rows between them), so the same rules hold at any resolution and type size.  Pieces of one
+// column are about as wide, or the narrower is set flush with the wider's edge (ragged lines, a
+// table's column, a first line whose opening words no block took in).  Text is never joined across
+// a gutter (a run of blank columns wider than a word space, also one through the rows of two
+// stacked pieces, as between a table's columns), a rule, a figure or another region, nor between a
+// line of larger type (a heading) and the text below it.
 #pragma once
 
 #include <cstdint>
