@@ -2,6 +2,7 @@
 #include "input/level_check.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,10 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace blockseg::host {
 
@@ -22,33 +27,61 @@ constexpr double kSweepStep = 0.5;          // degrees between the sweep's angle
 constexpr double kMidStep = 0.1;            // degrees between the first refining angles around the best
 constexpr double kFineStep = 0.025;         // degrees between the last refining angles
 constexpr int32_t kWordPixels = 32;         // pixels of a 1-bit row in one 32-bit word
+constexpr double kExactDoubleInteger = 9007199254740992.0;  // 2^53: integers below it are exact in double
+
+// One word's share of a strip: the word of the row and the mask of its pixels in the strip.
+struct StripWord {
+    uint32_t word;
+    uint32_t mask;
+};
+
+// The words of each strip: strip s counts words[start[s]] .. words[start[s + 1] - 1].  A word that
+// straddles two strips is in both, its pixels counted in the strip of each.
+struct StripWords {
+    std::vector<StripWord> words;
+    std::array<uint32_t, kStrips + 1> start{};
+};
+
+// strip_words: the words of every strip of a row of width w (strips of strip_width pixels, the
+// last one taking the columns past the sixteenth strip too).
+StripWords strip_words(int32_t w, int32_t strip_width) {
+    StripWords out;
+    for (int32_t s = 0; s < kStrips; ++s) {
+        out.start[size_t(s)] = uint32_t(out.words.size());
+        const int32_t from = s * strip_width, to = s == kStrips - 1 ? w : (s + 1) * strip_width;  // pixels
+        for (int32_t x = from / kWordPixels * kWordPixels; x < to; x += kWordPixels) {
+            // Pixels [max(x, from), min(x + 32, to)) of the word, leftmost in the most significant bit.
+            const int32_t lo = std::max(x, from) - x, hi = std::min(x + kWordPixels, to) - x;
+            const uint32_t below_hi = hi == kWordPixels ? ~0u : ~(~0u >> hi);
+            const uint32_t from_lo = ~0u >> lo;
+            out.words.push_back({uint32_t(x / kWordPixels), below_hi & from_lo});
+        }
+    }
+    out.start[kStrips] = uint32_t(out.words.size());
+    return out;
+}
+
+// strip_row_sums: the ink of one row in the row's entry of each strip.  Built for every processor
+// and, on x86, with the population-count instruction, picked when the processor has it.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__POPCNT__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+void strip_row_sums(const l_uint32* line, const StripWords& strips, int32_t h, int32_t row, int32_t* sums) {
+    for (int32_t s = 0; s < kStrips; ++s) {
+        int32_t count = 0;
+        for (uint32_t i = strips.start[size_t(s)]; i < strips.start[size_t(s) + 1]; ++i)
+            count += std::popcount(uint32_t(line[strips.words[i].word]) & strips.words[i].mask);
+        sums[size_t(s) * h + row] = count;
+    }
+}
 
 // row_sums: for each strip, the ink of each row within the strip's columns, strip after strip.
 std::vector<int32_t> row_sums(PIX* ink, int32_t strip_width) {
     const int32_t h = pixGetHeight(ink), wpl = pixGetWpl(ink), w = pixGetWidth(ink);
     const l_uint32* data = pixGetData(ink);
+    const StripWords strips = strip_words(w, strip_width);
     std::vector<int32_t> sums(size_t(kStrips) * size_t(h), 0);
-    for (int32_t row = 0; row < h; ++row) {
-        const l_uint32* line = data + int64_t(row) * wpl;
-        for (int32_t word = 0; word * kWordPixels < w; ++word) {
-            const int32_t x = word * kWordPixels;
-            const int32_t bits = std::min(kWordPixels, w - x);
-            const uint32_t mask = bits == kWordPixels ? ~0u : ~0u << (kWordPixels - bits);
-            const uint32_t value = uint32_t(line[word]) & mask;
-            if (value == 0) continue;
-            // A word may straddle two strips: its pixels are counted in the strip of each.
-            const int32_t first = std::min(kStrips - 1, x / strip_width);
-            const int32_t last = std::min(kStrips - 1, (x + bits - 1) / strip_width);
-            if (first == last) {
-                sums[size_t(first) * h + row] += std::popcount(value);
-            } else {
-                const int32_t split = last * strip_width - x;  // pixels of the word in `first`
-                const uint32_t left = ~0u << (kWordPixels - split);
-                sums[size_t(first) * h + row] += std::popcount(value & left);
-                sums[size_t(last) * h + row] += std::popcount(value & ~left);
-            }
-        }
-    }
+    for (int32_t row = 0; row < h; ++row) strip_row_sums(data + int64_t(row) * wpl, strips, h, row, sums.data());
     return sums;
 }
 
@@ -58,25 +91,58 @@ struct Scorer {
     int32_t h;
     int32_t strip_width;
     int32_t margin;                 // rows left out at the top and bottom, so that every shift stays inside
+    bool exact_in_integers;         // every row's sum squared, times the rows, stays below 2^53
     std::vector<int32_t> combined;  // scratch: the shifted sums of the rows margin .. h - margin - 1
+    // The shifts of the angles scored so far, and their scores: nearby angles of the refining rounds
+    // often round to the same shifts.
+    std::vector<std::pair<std::array<int32_t, kStrips>, double>> scored;
 
     // score: the sum of squared differences between neighbouring rows of the shifted sums.
     double score(double degrees) {
         const double slope = std::tan(degrees * std::numbers::pi / 180.0);
         const int32_t rows = h - 2 * margin;
-        combined.assign(size_t(rows), 0);
         const double centre = double(kStrips) * strip_width / 2.0;
+        std::array<int32_t, kStrips> shifts;
         for (int32_t s = 0; s < kStrips; ++s) {
             const double x = (s + 0.5) * strip_width - centre;
-            const int32_t shift = int32_t(std::lround(x * slope));
-            const int32_t* strip = sums.data() + size_t(s) * h + margin + shift;
-            for (int32_t r = 0; r < rows; ++r) combined[size_t(r)] += strip[r];
+            shifts[size_t(s)] = int32_t(std::lround(x * slope));
         }
+        for (const auto& [known, value] : scored)
+            if (known == shifts) return value;
+        combined.resize(size_t(rows));
+        const int32_t* strips[kStrips];
+        for (int32_t s = 0; s < kStrips; ++s) strips[s] = sums.data() + size_t(s) * h + margin + shifts[size_t(s)];
+        int32_t r = 0;
+#if defined(__SSE2__)
+        for (; r + 4 <= rows; r += 4) {  // four rows at a time, every strip added in registers
+            __m128i v = _mm_setzero_si128();
+            for (int32_t s = 0; s < kStrips; ++s)
+                v = _mm_add_epi32(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(strips[s] + r)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(combined.data() + r), v);
+        }
+#endif
+        for (; r < rows; ++r) {
+            int32_t v = 0;
+            for (int32_t s = 0; s < kStrips; ++s) v += strips[s][r];
+            combined[size_t(r)] = v;
+        }
+        // Every square and every partial sum is an integer; below 2^53 the sum in double is exact, so
+        // integers give the same total without the chain of floating additions.
         double total = 0.0;
-        for (int32_t r = 1; r < rows; ++r) {
-            const double d = double(combined[size_t(r)] - combined[size_t(r - 1)]);
-            total += d * d;
+        if (exact_in_integers) {
+            int64_t sum = 0;
+            for (int32_t i = 1; i < rows; ++i) {
+                const int64_t d = combined[size_t(i)] - combined[size_t(i - 1)];
+                sum += d * d;
+            }
+            total = double(sum);
+        } else {
+            for (int32_t i = 1; i < rows; ++i) {
+                const double d = double(combined[size_t(i)] - combined[size_t(i - 1)]);
+                total += d * d;
+            }
         }
+        scored.emplace_back(shifts, total);
         return total;
     }
 };
@@ -92,7 +158,9 @@ std::optional<double> quick_skew(PIX* ink) {
     const int32_t margin = int32_t(std::ceil(reach)) + 1;
     if (h - 2 * margin < kMinRows) return std::nullopt;
     const std::vector<int32_t> sums = row_sums(ink, strip_width);
-    Scorer scorer{sums, h, strip_width, margin, {}};
+    // A row's shifted sum counts at most w pixels, so a difference of neighbours is at most w.
+    const bool exact = double(w) * double(w) * double(h) < kExactDoubleInteger;
+    Scorer scorer{sums, h, strip_width, margin, exact, {}, {}};
     double best = 0.0, best_score = -1.0;
     for (double a = -kSweepRange; a <= kSweepRange + 1e-9; a += kSweepStep) {
         const double s = scorer.score(a);
