@@ -43,7 +43,7 @@ struct NaivePage {
         }
         if (rows < mark) return false;
         const int32_t step = std::max(1, rows / 64);
-        const int32_t need = std::max(1, mark / step);
+        const int32_t need = std::max(1, (mark + step - 1) / step);
         int32_t n = 0;
         for (int32_t y = y0; y <= y1; y += step) n += at(x, y) ? 1 : 0;
         return n >= need;
@@ -159,6 +159,22 @@ TEST_P(InkRowsTest, AnswersAsThePixelsDo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, InkRowsTest, ::testing::Values(301, 280));
+
+TEST(InkRows, ASpeckLeavesTheColumnsOfATallBandBlank) {
+    // A 3 x 3 speck in a band of 240 rows (a column needs 4 inked pixels there) between two
+    // columns of ink.
+    PixPtr pix(pixCreate(100, kHeight, 1));
+    for (int32_t y = 0; y < kHeight; ++y) {
+        pixSetPixel(pix.get(), 10, y, 1);
+        pixSetPixel(pix.get(), 90, y, 1);
+    }
+    for (int32_t y = 120; y < 123; ++y)
+        for (int32_t x = 50; x < 53; ++x) pixSetPixel(pix.get(), x, y, 1);
+    const InkRows ink(pix.get(), kMarkRows);
+    int32_t start = 0;
+    EXPECT_EQ(ink.widest_blank_columns(0, 0, 99, kHeight - 1, 4, &start), 79);
+    EXPECT_EQ(ink.longest_blank_columns(11, 0, 89, kHeight - 1), 79);
+}
 
 TEST(InkRows, PageWithoutInk) {
     const InkRows none(nullptr, kMarkRows);

@@ -122,9 +122,10 @@ void InkRows::band_words(int32_t y0, int32_t y1, int32_t wl, int32_t wr, int32_t
         return;
     }
     if (y1 - y0 + 1 < mark) return;
-    // A tall band is sampled every `step` rows, its mark scaled down to match.
+    // A tall band is sampled every `step` rows, its mark scaled down to match and rounded up, so
+    // that a speck a few rows tall, which one sampled row at most meets, leaves a column blank.
     const int32_t step = std::max(1, (y1 - y0 + 1) / kSampledRows);
-    const int32_t need = std::max(1, mark / step);
+    const int32_t need = std::max(1, (mark + step - 1) / step);
     if (need >= (1 << kCountPlanes)) return;  // more than the sampled rows can reach
     // Each column's count of inked sampled rows, one bit plane per binary digit.
     // A band of a few words (a column's word, as reach() asks) counts on the stack.
