@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "input/pix_ptr.h"
 #include "regions/ink_rows.h"
@@ -92,6 +93,13 @@ TEST_P(InkRowsTest, AnswersAsThePixelsDo) {
         const int32_t row_ink = top >= 0 && top < kHeight && x0 <= x1 ? naive.row(top, x0, x1) : 0;
         EXPECT_EQ(ink.any(top, left, right), row_ink > 0);
         EXPECT_EQ(ink.row_holds_ink(top, left, right), row_ink >= kMarkRows);
+
+        if (q % 10 == 0 && bottom >= top) {
+            std::vector<int32_t> rows(size_t(bottom - top + 1), -1);
+            ink.rows_pixels(top, bottom, left, right, rows.data());
+            for (int32_t y = top; y <= bottom; ++y)
+                EXPECT_EQ(rows[size_t(y - top)], y >= 0 && y < kHeight && x0 <= x1 ? naive.row(y, x0, x1) : 0) << "row " << y;
+        }
 
         int64_t total = 0;
         for (int32_t y = y0; y <= y1 && x0 <= x1; ++y) total += naive.row(y, x0, x1);

@@ -11,6 +11,8 @@ namespace {
 constexpr int32_t kSampledRows = 64;  // rows of a tall band looked at when counting a column's ink
 constexpr int32_t kCountPlanes = 8;   // binary digits of a column's count: a band samples < 2 * kSampledRows rows
 constexpr int32_t kLocalWords = 4;    // bands up to this many words wide count their columns on the stack
+constexpr int32_t kThresholdRows = 8; // in a wide band, a mark of up to this many sampled rows is found
+                                      // level by level
 
 // fill_counts: row[k] = the set bits of line's pairs of words 0..k-1, for k = 0..pairs (the last
 // pair of an odd row is its last word alone); `skip_blank` passes over blank pairs without counting
@@ -127,8 +129,25 @@ void InkRows::band_words(int32_t y0, int32_t y1, int32_t wl, int32_t wr, int32_t
     const int32_t step = std::max(1, (y1 - y0 + 1) / kSampledRows);
     const int32_t need = std::max(1, (mark + step - 1) / step);
     if (need >= (1 << kCountPlanes)) return;  // more than the sampled rows can reach
-    // Each column's count of inked sampled rows, one bit plane per binary digit.
-    // A band of a few words (a column's word, as reach() asks) counts on the stack.
+    if (need <= kThresholdRows && n > size_t(kLocalWords)) {
+        // A wide band: at[k], the columns inked in more than k of the sampled rows so far; a row
+        // moves each column up one level where it holds ink, a row of words at a time.
+        std::vector<uint32_t> levels(n * size_t(need), 0u);
+        uint32_t* const at = levels.data();
+        for (int32_t y = y0; y <= y1; y += step) {
+            const uint32_t* line = data_ + size_t(y) * size_t(wpl_) + size_t(wl);
+            for (int32_t k = need - 1; k >= 1; --k) {
+                uint32_t* up = at + size_t(k) * n;
+                const uint32_t* down = at + size_t(k - 1) * n;
+                for (size_t w = 0; w < n; ++w) up[w] |= down[w] & line[w];
+            }
+            for (size_t w = 0; w < n; ++w) at[w] |= line[w];
+        }
+        std::copy(at + size_t(need - 1) * n, at + size_t(need) * n, out);
+        return;
+    }
+    // A narrow band (a column's word, as reach() asks) or a higher mark: each column's count of
+    // inked sampled rows, one bit plane per binary digit; a band of a few words counts on the stack.
     uint32_t local[kLocalWords * kCountPlanes] = {};
     std::vector<uint32_t> heap;
     if (n > size_t(kLocalWords)) heap.assign(n * kCountPlanes, 0u);
@@ -165,6 +184,51 @@ void InkRows::band_words(int32_t y0, int32_t y1, int32_t wl, int32_t wr, int32_t
 void InkRows::fill_row(int32_t y, uint32_t* row) const {
     count_row(data_ + size_t(y) * size_t(wpl_), wpl_, row);
     counted_[size_t(y)] = 1;
+}
+
+template <bool kPopcnt>
+[[gnu::always_inline]] inline void InkRows::rows_on_page(int32_t y0, int32_t y1, int32_t x0, int32_t x1,
+                                                         int32_t* out) const {
+    constexpr int32_t kPairBits = 2 * kBitsPerWord;
+    const int32_t pl = x0 / kPairBits;
+    const int32_t pr = x1 / kPairBits;
+    const uint64_t before = x0 % kPairBits == 0 ? 0 : ~(~uint64_t{0} >> (x0 % kPairBits));
+    const uint64_t after = x1 % kPairBits == kPairBits - 1 ? 0 : ~uint64_t{0} >> (x1 % kPairBits + 1);
+    auto bits = [](uint64_t v) { return kPopcnt ? __builtin_popcountll(v) : popcount64(v); };
+    for (int32_t y = y0; y <= y1; ++y) {
+        const uint32_t* line = data_ + size_t(y) * size_t(wpl_);
+        const uint32_t* row = counts(y);
+        int32_t n = int32_t(row[pr + 1] - row[pl]);
+        if (before != 0) n -= bits(pair(line, pl) & before);
+        if (after != 0) n -= bits(pair(line, pr) & after);
+        *out++ = n;
+    }
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+__attribute__((target("popcnt"))) void InkRows::rows_popcnt(int32_t y0, int32_t y1, int32_t x0, int32_t x1,
+                                                             int32_t* out) const {
+    rows_on_page<true>(y0, y1, x0, x1, out);
+}
+#endif
+
+void InkRows::rows_pixels(int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t* out) const {
+    if (bottom < top) return;
+    // Rows off the page, or a range of no columns on it, hold no ink.
+    std::fill(out, out + (int64_t{bottom} - top + 1), 0);
+    const int32_t y0 = std::max(top, 0);
+    const int32_t y1 = std::min(bottom, height_ - 1);
+    left = std::max(left, 0);
+    right = std::min(right, width_ - 1);
+    if (y0 > y1 || left > right) return;
+    int32_t* rows = out + (y0 - top);
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+    if (has_popcnt()) {
+        rows_popcnt(y0, y1, left, right, rows);
+        return;
+    }
+#endif
+    rows_on_page<false>(y0, y1, left, right, rows);
 }
 
 int64_t InkRows::count(int32_t left, int32_t top, int32_t right, int32_t bottom) const {

@@ -6,6 +6,7 @@
 //   InkRows::widest_blank_columns()   where that run lies
 //   InkRows::inked_columns()  the first and last column of a rectangle that hold ink
 //   InkRows::row_pixels()     the inked pixels of a row between two columns
+//   InkRows::rows_pixels()    the same for every row of a band, in one call
 //   InkRows::count()          the inked pixels of a rectangle
 //   InkRows::reach()          how far ink continues sideways from a column, word space by word space
 //
@@ -68,6 +69,11 @@ public:
         return left <= right ? row_count(y, left, right) : 0;
     }
 
+    // rows_pixels: out[y - top] = row_pixels(y, left, right) for every row y of top..bottom; the
+    // question's edges worked out once and the rows counted with the processor's population count
+    // where it has one.  Nothing is written when bottom < top.
+    void rows_pixels(int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t* out) const;
+
     // count: the inked pixels of the rectangle left..right x top..bottom (clipped to the page).
     int64_t count(int32_t left, int32_t top, int32_t right, int32_t bottom) const;
 
@@ -116,6 +122,10 @@ private:
     }
     // fill_row: fills `row`, the summary of row y, and marks it counted.
     void fill_row(int32_t y, uint32_t* row) const;
+    // rows_on_page: rows_pixels() for rows y0..y1 and columns x0..x1, all on the page, x0 <= x1.
+    template <bool kPopcnt>
+    void rows_on_page(int32_t y0, int32_t y1, int32_t x0, int32_t x1, int32_t* out) const;
+    void rows_popcnt(int32_t y0, int32_t y1, int32_t x0, int32_t x1, int32_t* out) const;  // x86 only
 
     // pair: the 64 pixels of pair p of `line`, the leftmost in the top bit (a missing second word
     // of an odd row is blank).

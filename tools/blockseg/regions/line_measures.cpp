@@ -52,13 +52,10 @@ void fold_small_runs(std::vector<Run>* runs) {
 }  // namespace
 
 BodyBand body_band(const InkRows& ink, const LineSpan& line, int32_t left, int32_t right) {
-    std::vector<int32_t> counts;
-    counts.reserve(size_t(line.height()));
+    std::vector<int32_t> counts(size_t(std::max(0, line.height())), 0);
+    ink.rows_pixels(line.top, line.bottom, left, right, counts.data());
     int32_t fullest = 0;
-    for (int32_t y = line.top; y <= line.bottom; ++y) {
-        counts.push_back(ink.row_pixels(y, left, right));
-        fullest = std::max(fullest, counts.back());
-    }
+    for (const int32_t c : counts) fullest = std::max(fullest, c);
     BodyBand band;
     for (size_t i = 0; i < counts.size(); ++i) {
         if (int64_t(counts[i]) * 100 < int64_t(kBodyRowPercent) * fullest) continue;
@@ -72,9 +69,14 @@ BodyBand body_band(const InkRows& ink, const LineSpan& line, int32_t left, int32
 std::vector<LineSpan> find_lines(const InkRows& ink, const Rect& box, int32_t dpi) {
     const int32_t join = std::max(1, dpi / kJoinRowsPerInch);
     std::vector<Run> runs;
+    // The rows' counts in one call (a buffer the thread keeps); a row holds ink with the view's
+    // mark of pixels, as row_holds_ink() says.
+    thread_local std::vector<int32_t> counts;
+    counts.assign(size_t(std::max(0, box.bottom - box.top + 1)), 0);
+    ink.rows_pixels(box.top, box.bottom, box.left, box.right, counts.data());
     int32_t blank = 0;
     for (int32_t y = box.top; y <= box.bottom; ++y) {
-        if (!ink.row_holds_ink(y, box.left, box.right)) {
+        if (counts[size_t(y - box.top)] < ink.mark_rows()) {
             ++blank;
             continue;
         }
