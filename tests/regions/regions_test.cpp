@@ -276,6 +276,30 @@ TEST(Regions, ARegionLowOnTheLeftIsReadAfterOneHighOnTheRight) {
     expect_sound(page);
 }
 
+TEST(Regions, APageNumberColumnIsReadWithTheEntriesItEnds) {
+    // A table of contents in two sections: entries, dot leaders stopping short of a column of page
+    // numbers; the library read both sections' entries before the numbers.
+    DrawnPage drawn;
+    constexpr int32_t kNumbers = 1900;  // left edge of the page numbers
+    std::vector<Rect> entries;
+    std::vector<Rect> numbers;
+    for (int32_t section = 0; section < 2; ++section) {
+        const int32_t top = 400 + section * 8 * kPitch;
+        entries.push_back(drawn.text(300, 900, top, 5));
+        for (int32_t line = 0; line < 5; ++line) {
+            const int32_t y = top + line * kPitch;
+            for (int32_t x = 960; x < kNumbers - 70; x += 20) drawn.ink(Rect{x, y + kLine - 5, x + 3, y + kLine - 2});
+            drawn.ink(Rect{kNumbers, y, kNumbers + 18, y + kLine - 1});
+        }
+        numbers.push_back(Rect{kNumbers, top, kNumbers + 18, top + 4 * kPitch + kLine - 1});
+    }
+    for (const Rect& r : entries) drawn.block(r);
+    for (const Rect& r : numbers) drawn.block(r);
+    const PageResult& page = drawn.build();
+    expect_sound(page);
+    EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1}, {3}, {2}, {4}}));
+}
+
 TEST(Regions, HeadingsRulesAndBlankLinesSeparateRegions) {
     DrawnPage drawn;
     const Rect heading = drawn.text(300, 900, 300, 1, 48);                     // larger type
@@ -431,9 +455,9 @@ TEST(Regions, TwoSingleLinesAreComparedByTheirLowerCaseLetters) {
 
 // A line the library left out of every block just below a paragraph belongs to the paragraph:
 // a short word whose ascender's thin stem holds too few pixels a row to count as ink, a figure
-// whose thin curves leave it in pieces, and a line below a single line of capitals, which
-// measures lower than the body lines; a thin mark followed by more than a line's height of ink
-// is no line.
+// whose thin curves leave it in pieces, a line below a single line of capitals, which measures
+// lower than the body lines, or below a single line set at the page's wide pitch; a thin mark
+// followed by more than a line's height of ink is no line.
 TEST(Regions, LinesLeftOutBelowAParagraphAreTakenIn) {
     struct Case {
         const char* name;
@@ -443,18 +467,20 @@ TEST(Regions, LinesLeftOutBelowAParagraphAreTakenIn) {
         int32_t stem;        // rows of a thin stem above the left-out line's letters (0: none)
         int32_t letters;     // rows of those letters
         bool pieces;         // the letters are bands of 4 rows apart by 3 rows of a thin stroke
+        int32_t body_pitch;  // of the page's body text
         bool taken;
     };
     const Case cases[] = {
-        {"short word under a thin ascender", 4, kLine, kPitch, 8, 20, false, true},
-        {"figure in pieces", 4, kLine, kPitch, 0, 25, true, true},
-        {"line under a single line of capitals", 1, 20, 36, 0, 20, false, true},
-        {"thin mark over a tall graphic", 4, kLine, kPitch, 10, 3 * kLine, false, false},
+        {"short word under a thin ascender", 4, kLine, kPitch, 8, 20, false, kPitch, true},
+        {"figure in pieces", 4, kLine, kPitch, 0, 25, true, kPitch, true},
+        {"line under a single line of capitals", 1, 20, 36, 0, 20, false, kPitch, true},
+        {"line under a single line, set at the page's pitch", 1, kLine, 56, 0, kLine, false, 56, true},
+        {"thin mark over a tall graphic", 4, kLine, kPitch, 10, 3 * kLine, false, kPitch, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DrawnPage drawn;
-        drawn.block(drawn.text(1500, 2200, 300, 10));  // body text: the page's line height
+        drawn.block(drawn.text(1500, 2200, 300, 10, kLine, c.body_pitch));  // body text: the page's lines
         const Rect paragraph = drawn.text(300, 1400, 400, c.lines, c.line, c.pitch);
         drawn.block(paragraph);
         const int32_t top = 400 + c.lines * c.pitch;

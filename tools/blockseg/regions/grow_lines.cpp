@@ -87,6 +87,19 @@ int32_t label_start(const InkRows& ink, const RegionGroup& g, int32_t top, int32
     return cell && !prose ? g.box.left : left;
 }
 
+// page_line_pitch: the median pitch (line height and blank rows after it) of the lines of the
+// text groups of `set` outside figures with at least two lines, each counted once per line; 0
+// when there is none.
+int32_t page_line_pitch(const GroupSet& set) {
+    std::vector<int32_t> pitches;
+    for (const RegionGroup& g : set.groups())
+        if (g.alive && is_text(g) && g.figure < 0 && g.lines.lines >= 2)
+            pitches.insert(pitches.end(), size_t(g.lines.lines), g.lines.height + g.lines.gap);
+    if (pitches.empty()) return 0;
+    std::nth_element(pitches.begin(), pitches.begin() + std::ptrdiff_t(pitches.size() / 2), pitches.end());
+    return pitches[pitches.size() / 2];
+}
+
 }  // namespace
 
 void grow_text_lines(GroupSet* set, int32_t line) {
@@ -125,6 +138,7 @@ void grow_text_lines(GroupSet* set, int32_t line) {
 void extend_text_columns(GroupSet* set, int32_t body_line) {
     std::vector<RegionGroup>& groups = set->groups();
     const InkRows& ink = set->ink();
+    const int32_t pitch = page_line_pitch(*set);
     for (size_t i = 0; i < groups.size(); ++i) {
         RegionGroup& g = groups[i];
         if (!g.alive || !is_text(g) || g.figure >= 0 || g.lines.lines == 0) continue;
@@ -142,9 +156,12 @@ void extend_text_columns(GroupSet* set, int32_t body_line) {
                 top_limit = std::max(top_limit, std::min(other.box.bottom + 1, g.box.top));
         }
         const int32_t line = g.lines.height;
-        // A single line shows no spacing of its own: it is taken as that of a body line, or of its
-        // own height when taller (capitals or small type measure lower than the body lines).
-        const int32_t own_gap = g.lines.lines >= 2 ? g.lines.gap : kDefaultGapPercent * std::max(line, body_line) / 100;
+        // A single line shows no spacing of its own: it is taken as set at the page's pitch, or
+        // spaced as a body line, or as its own height when taller (capitals or small type measure
+        // lower than the body lines).
+        const int32_t own_gap = g.lines.lines >= 2 ? g.lines.gap
+                                                   : std::max(kDefaultGapPercent * std::max(line, body_line) / 100,
+                                                              pitch - line);
         const int32_t gap = own_gap + kLooseGapPercent * line / 100;
         bool grown = false;
         for (const int32_t step : {1, -1}) {

@@ -12,6 +12,9 @@ namespace {
 constexpr size_t kMaxOrdered = 400;        // more regions than this keep the blocks' order
 constexpr int32_t kColumnGapPercent = 200;  // regions of one column piece are at most this far apart, of a line
                                             // height (a blank line between paragraphs)
+constexpr int32_t kLineEndsPercent = 300;   // a column of line ends is at most this wide, of a line height
+constexpr int32_t kLeaderGapPercent = 300;  // dot leaders stop at most this short of it (a page number's box
+                                            // of one and a half quads)
 constexpr int32_t kSharedPercent = 10;     // columns two regions share, of the narrower, to be in one column
 
 // share_columns: a and b stand in common columns (more than a sliver of the narrower one).
@@ -97,12 +100,45 @@ private:
     std::vector<uint64_t> shares_;   // words_ per box
 };
 
-// before: a is read before b (the rules of the header).
+// line_ends: for each box, whether it holds the ends of the lines of a box on its left, as the page
+// numbers of a table of contents do: no wider than `narrow`, with dot leaders between it and the
+// nearest box on its left in its rows, no blank there wider than `blank` columns, and the leaders
+// low: their ink in at most half as many rows as its own (cells of a table beside it are as high
+// as its own, and a column's gutter holds no ink).
+std::vector<bool> line_ends(const InkRows& ink, const std::vector<const Rect*>& boxes, int32_t narrow, int32_t blank) {
+    std::vector<bool> out(boxes.size(), false);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const Rect& a = *boxes[i];
+        if (width(a) > narrow) continue;
+        int32_t from = -1;
+        for (const Rect* c : boxes)
+            if (c->right < a.left && overlap_y(*c, a) > 0) from = std::max(from, c->right);
+        int32_t first = 0;
+        int32_t last = 0;
+        if (from < 0 || !ink.inked_columns(from + 1, a.top, a.left - 1, a.bottom, &first, &last) ||
+            ink.longest_blank_columns(from + 1, a.top, a.left - 1, a.bottom) > blank)
+            continue;
+        int32_t leader_rows = 0;
+        int32_t own_rows = 0;
+        for (int32_t y = a.top; y <= a.bottom; ++y) {
+            leader_rows += ink.any(y, from + 1, a.left - 1) ? 1 : 0;
+            own_rows += ink.any(y, a.left, a.right) ? 1 : 0;
+        }
+        out[i] = leader_rows * 2 <= own_rows;
+    }
+    return out;
+}
+
+// before: a is read before b (the rules of the header); `ends` from line_ends().
 bool before(const std::vector<const Rect*>& boxes, const std::vector<int32_t>& tops, const Between& between,
-            size_t ia, size_t ib) {
+            const std::vector<bool>& ends, size_t ia, size_t ib) {
     const Rect& a = *boxes[ia];
     const Rect& b = *boxes[ib];
     if (share_columns(a, b)) return centre_y(a) < centre_y(b);
+    // The ends of lines (the page numbers of a table of contents) are read with the lines they
+    // end, before those below them on the left.
+    if (ends[ia] && a.left > b.right && a.bottom < b.top) return true;
+    if (ends[ib] && b.left > a.right && b.bottom < a.top) return false;
     // Side by side: a to the left, its column piece starting no lower than b ends (a region low on
     // the left, far below anything above it, is not read before one high on the right).
     if (a.left >= b.left || tops[ia] > b.bottom) return false;
@@ -124,11 +160,13 @@ std::vector<size_t> order_groups(const GroupSet& set, int32_t line) {
     for (size_t i : live) boxes.push_back(&set.groups()[i].box);
     const std::vector<int32_t> tops = column_tops(boxes, kColumnGapPercent * std::max(line, 1) / 100);
     const Between between(boxes);
+    const std::vector<bool> ends =
+        line_ends(set.ink(), boxes, kLineEndsPercent * std::max(line, 1) / 100, kLeaderGapPercent * std::max(line, 1) / 100);
     std::vector<std::vector<size_t>> next(n);
     std::vector<int32_t> waiting(n, 0);  // regions still to be read before each
     for (size_t a = 0; a < n; ++a)
         for (size_t b = 0; b < n; ++b)
-            if (a != b && before(boxes, tops, between, a, b)) {
+            if (a != b && before(boxes, tops, between, ends, a, b)) {
                 next[a].push_back(b);
                 ++waiting[b];
             }

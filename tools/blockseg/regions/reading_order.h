@@ -5,7 +5,9 @@
 // A region comes before another when it stands above it in the same columns, or when it stands to
 // its left, beside it (its column piece, regions a few lines apart over common columns, reaches up
 // to the other's rows), and no region that spans both lies between them (so a column is read to its foot before
-// the next column, and a full-width region closes the columns above it).  Among the regions that
+// the next column, and a full-width region closes the columns above it).  A narrow region that
+// dot leaders lead to from the lines on its left (the page numbers of a table of contents) is read
+// with those lines, before the regions below them.  Among the regions that
 // may come next, the one whose first block the library reads first goes first: the blocks' order
 // stays wherever it agrees with the page.
 #pragma once
