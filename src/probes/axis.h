@@ -27,6 +27,9 @@ struct RowLines {
     public:
         Probe(int32_t from, int32_t end, int32_t n) : stretch_(from, end, n), rows_(g_work.work_rows) {}
         int has_ink(int32_t line) const { return stretch_.reaches(rows_[line]) ? 1 : 0; }
+        // The stretch and the packed line it is applied to, for probing lines in batches.
+        const StretchProbe& stretch() const { return stretch_; }
+        const uint8_t* line_data(int32_t line) const { return rows_[line]; }
 
     private:
         StretchProbe stretch_;
@@ -47,6 +50,12 @@ struct ColumnLines {
             if (lines_ != nullptr)
                 return stretch_.reaches(lines_ + int64_t{line} * bytes_per_line_) ? 1 : 0;
             return column_walk_has_ink(line, from_, end_, n_);
+        }
+        // The stretch and the packed line it is applied to, for probing lines in batches; no line
+        // (nullptr) without the transposed copy.
+        const StretchProbe& stretch() const { return stretch_; }
+        const uint8_t* line_data(int32_t line) const {
+            return lines_ != nullptr ? lines_ + int64_t{line} * bytes_per_line_ : nullptr;
         }
 
     private:

@@ -53,9 +53,25 @@ public:
     // or n <= 0).  kLinePadding bytes past byte (end - 1) / 8 must be readable.
     bool reaches(const uint8_t* line) const {
         if (empty_) return false;
-        const uint8_t* p = line + offset_;
         int32_t count = 0;
-        if (ink_reaches(load_msb_first(p) & first_mask_, n_, &count)) return true;
+        if (ink_reaches(load_msb_first(line + offset_) & first_mask_, n_, &count)) return true;
+        return reaches_after_first(line, count);
+    }
+
+    // The same in two steps, for probing many lines with few branches:
+    //   empty()                  the stretch is empty or n <= 0: reaches is false for every line
+    //   needed()                 n
+    //   first_count(line)        the ink pixels of the stretch in line's first word
+    //   in_first_word()          the stretch ends in its first word
+    //   reaches_after_first()    reaches, given the first word's count (below n)
+    bool empty() const { return empty_; }
+    int32_t needed() const { return n_; }
+    int32_t first_count(const uint8_t* line) const {
+        return std::popcount(load_msb_first(line + offset_) & first_mask_);
+    }
+    bool in_first_word() const { return remaining_ <= 64; }
+    bool reaches_after_first(const uint8_t* line, int32_t count) const {
+        const uint8_t* p = line + offset_;
         for (int32_t remaining = remaining_ - 64; remaining > 0; remaining -= 64) {
             p += 8;
             uint64_t w = load_msb_first(p);

@@ -2,14 +2,20 @@
 #include "split/gap_search.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "probes/axis.h"
+#include "probes/line_mask.h"
 
 namespace blockseg {
 BLOCKSEG_ISA_BEGIN
 
 namespace {
+
+// Lines of a gap search probed together: about one text line, so that a search that ends early
+// probes few lines past its end.
+constexpr int32_t kGapSearchBatch = 32;
 
 // shape_width: walks the cross lines cross_from to cross_end - 1 and returns the length of the first
 // run of more than kShapeMinRun neighbouring lines that hold kShapeHitPixels ink pixels between
@@ -43,21 +49,33 @@ int find_gap(int32_t lo, int32_t hi, int32_t cross_lo, int32_t cross_hi, int32_t
     const typename L::Probe probe(cross_lo, cross_hi, t);
     int32_t white = 0, ink_run = 0, p = hi;
     bool leading = true;
-    for (int32_t y = lo; y < hi; ++y) {
-        if (probe.has_ink(y)) {
+    // The lines are probed kGapSearchBatch at a time and walked run by run.  Within a run of ink
+    // lines only its first line can end the search: the test is the same at each line until the
+    // second, which clears the white count.  The first two consecutive ink lines end the leading
+    // phase; after it, any two consecutive ink lines restart the white count.
+    for (int32_t y0 = lo; y0 < hi && p == hi; y0 += kGapSearchBatch) {
+        const int32_t count = std::min(kGapSearchBatch, hi - y0);
+        const uint64_t ink = line_ink_mask(probe, y0, count);
+        for (int32_t i = 0; i < count;) {
+            const uint64_t rest = ink >> i;
+            if ((rest & 1u) == 0) {
+                const int32_t k = std::min(std::countr_zero(rest), count - i);
+                white += k;
+                ink_run = 0;
+                i += k;
+                continue;
+            }
             if (white >= m && !leading) {
-                p = y;
+                p = y0 + i;
                 break;
             }
-            // The first two consecutive ink lines end the leading phase; after it, any two
-            // consecutive ink lines restart the white count.
-            if (++ink_run == 2) {
+            const int32_t k = std::min(std::countr_one(rest), count - i);
+            if (ink_run < 2 && ink_run + k >= 2) {
                 leading = false;
                 white = 0;
             }
-        } else {
-            ++white;
-            ink_run = 0;
+            ink_run += k;
+            i += k;
         }
     }
     if (p == hi) return 0;

@@ -15,6 +15,7 @@
 #include "image/row_resampler.h"
 #include "image/working_image.h"
 #include "probes/ink_probes.h"
+#include "split/gap_search.h"
 #include "split/segment_dispatch.h"
 #include "split/segment_page.h"
 #include "strokes/run_histogram.h"
@@ -83,6 +84,99 @@ TEST(FastPaths, ProbesAgreeWithPlainWalks) {
             const int32_t n = rnd.below(6), x = rnd.below(width);
             const int32_t y_from = rnd.below(height + 1), y_end = rnd.below(height + 1);
             ASSERT_EQ(column_has_ink(x, y_from, y_end, n), plain_column_has_ink(x, y_from, y_end, n));
+        }
+    }
+}
+
+// The gap search line by line with the plain walks, as the rule reads: the model that the walk
+// over runs of lines probed in batches must agree with.
+int plain_gap(bool rows, int32_t lo, int32_t hi, int32_t cross_lo, int32_t cross_hi, int32_t* start,
+              int32_t* length) {
+    const auto ink = [rows](bool along, int32_t line, int32_t from, int32_t end, int32_t n) {
+        return along == rows ? plain_row_has_ink(line, from, end, n) : plain_column_has_ink(line, from, end, n);
+    };
+    const int32_t e = cross_hi - cross_lo;
+    const bool narrow = e < kWideCutLine;
+    const int32_t t = narrow ? kNarrowInkPixels : kWideInkPixels;
+    const int32_t m = narrow ? kNarrowMinGap : kWideMinGap;
+    int32_t white = 0, ink_run = 0, p = hi;
+    bool leading = true;
+    for (int32_t y = lo; y < hi; ++y) {
+        if (ink(true, y, cross_lo, cross_hi, t)) {
+            if (white >= m && !leading) {
+                p = y;
+                break;
+            }
+            if (++ink_run == 2) {
+                leading = false;
+                white = 0;
+            }
+        } else {
+            ++white;
+            ink_run = 0;
+        }
+    }
+    if (p == hi) return 0;
+    const int32_t g = p - white, n = white;
+    if (g - lo < kGapMargin || hi - p < kGapMargin) return 0;
+    if (narrow && n <= kShapeTestMaxGap) {
+        const auto shape = [&](int32_t from, int32_t end) {
+            int32_t run = 0;
+            for (int32_t x = cross_lo; x < cross_hi; ++x) {
+                if (ink(false, x, from, end, kShapeHitPixels)) ++run;
+                else if (run > kShapeMinRun) break;
+                else run = 0;
+            }
+            return run;
+        };
+        const int32_t c1 = shape(lo, g + kShapeGapLines), c2 = shape(p - kShapeGapLines, hi);
+        if (c1 == 0 || c2 == 0 || 2 * std::min(c1, c2) > e) return 0;
+        if (2 * std::max(c1, c2) > n && std::abs(c1 - c2) < kShapeMinDifference) return 0;
+    }
+    *start = g;
+    *length = n;
+    return 1;
+}
+
+// A random image of bands: runs of ink lines and of white lines of random lengths, across rows or
+// across columns, over part of the image or all of it, with specks, so that gap searches meet gaps,
+// near-gaps and lines of one, two and three ink pixels.
+void banded_image(Random& rnd, int32_t width, int32_t height) {
+    make_working_image(width, height);
+    const bool across_rows = rnd.below(2) == 0;
+    const int32_t lines = across_rows ? height : width, span = across_rows ? width : height;
+    for (int32_t line = rnd.below(30); line < lines;) {
+        const int32_t ink_lines = 1 + rnd.below(12), from = rnd.below(span / 3), end = span - rnd.below(span / 3);
+        for (int32_t l = line; l < std::min(lines, line + ink_lines); ++l)
+            for (int32_t i = from; i < end; ++i)
+                if (rnd.below(4) != 0) across_rows ? ink(i, l) : ink(l, i);
+        line += ink_lines + 1 + rnd.below(40);
+    }
+    for (int32_t speck = rnd.below(40); speck > 0; --speck) ink(rnd.below(width), rnd.below(height));
+}
+
+TEST(FastPaths, GapSearchAgreesWithLineByLineWalk) {
+    Random rnd{31337};
+    for (int32_t image = 0; image < 120; ++image) {
+        const int32_t width = 8 * (4 + rnd.below(60)), height = 20 + rnd.below(400);
+        banded_image(rnd, width, height);
+        const bool transposed = image % 4 != 0;  // and a few without the transposed copy
+        if (transposed) {
+            ASSERT_EQ(build_column_image(), 1);
+        }
+        for (int32_t b = 0; b < 30; ++b) {
+            const int32_t left = rnd.below(width / 2), top = rnd.below(height / 2);
+            const int32_t right = left + rnd.below(width - left), bottom = top + rnd.below(height - top);
+            for (const bool rows : {true, false}) {
+                int32_t want_start = -1, want_length = -1, got_start = -1, got_length = -1;
+                const int want = rows ? plain_gap(true, top, bottom, left, right, &want_start, &want_length)
+                                      : plain_gap(false, left, right, top, bottom, &want_start, &want_length);
+                const int got = rows ? find_row_gap(left, top, right, bottom, &got_start, &got_length)
+                                     : find_column_gap(left, top, right, bottom, &got_start, &got_length);
+                ASSERT_EQ(got, want) << (rows ? "rows" : "columns") << " of " << rect_of(block(left, top, right, bottom));
+                ASSERT_EQ(got_start, want_start);
+                ASSERT_EQ(got_length, want_length);
+            }
         }
     }
 }
