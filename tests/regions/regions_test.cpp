@@ -626,6 +626,33 @@ TEST(Regions, PiecesOfOnePitchJoinThoughTheirLineHeightsDiffer) {
     }
 }
 
+// The lines of a code listing, indented in steps, in type whose small letters differ in height
+// (the indented lines' are lower, the others hold parentheses reaching below), follow one another
+// at the body's pitch: one region.
+TEST(Regions, LinesOfAListingAtTheBodysPitchJoin) {
+    constexpr int32_t kCode = 20;    // height of the small letters of the lines flush left, pixels
+    constexpr int32_t kLower = 15;   // and of the indented lines
+    constexpr int32_t kReach = 8;    // rows ascenders reach above the small letters, parentheses below
+    constexpr int32_t kStroke = 3;   // width of a parenthesis, pixels
+    DrawnPage drawn;
+    const int32_t indents[] = {0, 60, 0, 60, 60, 0};
+    const int32_t top = 400;
+    for (int32_t i = 0; i < 6; ++i) {
+        const int32_t left = 300 + indents[i];
+        const int32_t y = top + i * kPitch;
+        const bool flush = indents[i] == 0;
+        const int32_t small = flush ? kCode : kLower;
+        const int32_t below = flush ? kReach : 0;  // ascenders above every line, parentheses below too
+        const Rect line = drawn.text(left, left + 300 + 40 * (i % 3), y, 1, small);
+        for (int32_t x = left + 20; x < line.right; x += 90) drawn.ink(Rect{x, y - kReach, x + kStroke - 1, y + small + below - 1});
+        drawn.block(Rect{line.left, y - kReach, line.right, y + small + below - 1});
+    }
+    drawn.block(drawn.text(1500, 2200, 300, 10));  // body text: the page's pitch
+    const PageResult& page = drawn.build();
+    EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1, 2, 3, 4, 5, 6}, {7}}));
+    expect_sound(page);
+}
+
 TEST(Regions, FiguresJoinTheirPiecesAndKeepCaptionsAndLabels) {
     DrawnPage drawn;
     drawn.ink(Rect{300, 300, 1300, 1300});

@@ -27,6 +27,7 @@ constexpr int32_t kSameBodyPercent = 115;     // lower-case letters of one type 
 constexpr int32_t kGutterPercent = 150;       // blank columns through two stacked pieces wider than this part
                                               // them (a wide word space does not recur line after line)
 constexpr int32_t kGutterLines = 5;           // lines of each piece next to the other looked through for it
+constexpr int32_t kPitchLines = 3;            // the page's pitch is measured on pieces of this many lines
 constexpr int32_t kPageGapPercent = 70;       // the page's line gap stands for a single line's up to this
 constexpr int32_t kJoinRowsPerInch = 150;     // blank rows up to dpi / this lie inside one line
 constexpr int32_t kIndentPercent = 200;       // an edge may move by this much (first-line indent, ragged end)
@@ -111,6 +112,13 @@ private:
     std::map<std::pair<size_t, size_t>, Pair> pairs_;
 };
 
+// PageText: measures of the page's body text, taken again before each sweep of column joins.
+struct PageText {
+    int32_t line = 0;   // median height of a line (0: unknown)
+    int32_t gap = 0;    // median blank between two lines (0: unknown)
+    int32_t pitch = 0;  // median line pitch of pieces of kPitchLines lines or more (0: unknown)
+};
+
 // compatible_type: the lines of a and b are of one type size.  Two pieces of many lines have line
 // heights within kSameHeightPercent, or line pitches within kSamePitchPercent (the heights of a
 // few lines differ with their parentheses and descenders, their pitch does not).  A single line
@@ -119,7 +127,7 @@ private:
 // lines are also of one type when the body bands of their letters are within kTwoLinesPercent); a
 // single line lower than the other piece's lines may be a line of small letters only ("users."),
 // down to kShorterLinePercent.
-bool compatible_type(const GroupSet& set, Memo* memo, size_t ia, size_t ib) {
+bool compatible_type(const GroupSet& set, Memo* memo, const PageText& page, size_t ia, size_t ib) {
     const RegionGroup& a = set.groups()[ia];
     const RegionGroup& b = set.groups()[ib];
     const int32_t ha = line_height(a);
@@ -137,7 +145,12 @@ bool compatible_type(const GroupSet& set, Memo* memo, size_t ia, size_t ib) {
         // full height, not in the height of its lower-case letters.
         const int32_t ba = a.lines.body;
         const int32_t bb = b.lines.body;
-        return ba > 0 && bb > 0 && std::max(ba, bb) * 100 <= kTwoLinesPercent * std::min(ba, bb);
+        if (ba > 0 && bb > 0 && std::max(ba, bb) * 100 <= kTwoLinesPercent * std::min(ba, bb)) return true;
+        // Lines one body pitch apart and no taller than the body's are body text whatever their
+        // letters (a line of code in type of one width, a line of italics).
+        const int32_t step = std::abs(b.lines.first_top - a.lines.first_top);
+        return page.pitch > 0 && page.line > 0 && std::max(ha, hb) * 100 <= kTallerLinePercent * page.line &&
+               std::abs(step - page.pitch) * 100 <= (kSamePitchPercent - 100) * page.pitch;
     }
     const RegionGroup& single = a.lines.lines < 2 ? a : b;
     const int32_t hs = line_height(single);
@@ -179,7 +192,8 @@ Alignment alignment(const RegionGroup& above, const RegionGroup& below, int32_t 
     return first_line ? Alignment::kFlush : Alignment::kNone;
 }
 
-// edge_line: the rows of g's first line (`first`) or last line, over g's columns.
+// edge_line: the rows of g's first line (`first`) or last line, over g's columns: every row holding
+// any ink counts (the thin stem of a descender holds too little for a line of its own).
 Rect edge_line(const GroupSet& set, const RegionGroup& g, bool first) {
     const int32_t step = first ? 1 : -1;
     const int32_t start = first ? g.lines.first_top : g.lines.last_bottom;
@@ -188,7 +202,7 @@ Rect edge_line(const GroupSet& set, const RegionGroup& g, bool first) {
     int32_t y = start;
     int32_t blank = 0;
     for (int32_t next = start + step; next != end + step && blank <= join; next += step) {
-        if (set.ink().row_holds_ink(next, g.box.left, g.box.right)) {
+        if (set.ink().any(next, g.box.left, g.box.right)) {
             y = next;
             blank = 0;
         } else {
@@ -283,9 +297,21 @@ bool nothing_between(const GroupSet& set, size_t ia, size_t ib) {
     return true;
 }
 
-// same_column: b lies below a and continues it: the rules of the header, in order.  `page_gap`:
-// the median blank between two lines of the page's text (0: unknown).
-bool same_column(const GroupSet& set, Memo* memo, size_t ia, size_t ib, int32_t page_gap) {
+// one_pitch_apart: a has lines of its own pitch, b's first line starts one such pitch below the top
+// of a's last line, and the rows between hold no rule or object: the blank between two lines
+// varies with their descenders and capitals, their pitch does not.  (A single line one pitch above
+// a paragraph may be its heading: such a line's blank is measured as before.)
+bool one_pitch_apart(const GroupSet& set, Memo* memo, size_t ia, size_t ib, int32_t line) {
+    const RegionGroup& a = set.groups()[ia];
+    const RegionGroup& b = set.groups()[ib];
+    const int32_t pitch = a.lines.lines >= 2 ? memo->pitch(ia) : 0;
+    if (pitch <= 0) return false;
+    const int32_t step = b.lines.first_top - edge_line(set, a, false).top;
+    return std::abs(step - pitch) * 100 <= (kSamePitchPercent - 100) * pitch && clear_gap(set, a, b, line, pitch);
+}
+
+// same_column: b lies below a and continues it: the rules of the header, in order.
+bool same_column(const GroupSet& set, Memo* memo, const PageText& page, size_t ia, size_t ib) {
     const RegionGroup& a = set.groups()[ia];
     const RegionGroup& b = set.groups()[ib];
     // Stacked: b starts below a's top and shares at most a sliver of rows with it (the library's
@@ -299,12 +325,14 @@ bool same_column(const GroupSet& set, Memo* memo, size_t ia, size_t ib, int32_t 
     // Two single lines: their blank may be the page's (a line of small letters leaves more).
     const int32_t own_gap = measured.lines.lines >= 2
                                 ? measured.lines.gap
-                                : std::max(kDefaultGapPercent * line / 100, std::min(page_gap, kPageGapPercent * line / 100));
+                                : std::max(kDefaultGapPercent * line / 100, std::min(page.gap, kPageGapPercent * line / 100));
     const int32_t allowed = own_gap + kLooseGapPercent * line / 100;
     // All rules must hold; another group between the two is the quickest to find.
     if (!nothing_between(set, ia, ib)) return false;
-    if (b.lines.first_top - a.lines.last_bottom - 1 > 0 && !clear_gap(set, a, b, line, allowed)) return false;
-    if (!compatible_type(set, memo, ia, ib)) return false;
+    if (b.lines.first_top - a.lines.last_bottom - 1 > 0 && !clear_gap(set, a, b, line, allowed) &&
+        !one_pitch_apart(set, memo, ia, ib, line))
+        return false;
+    if (!compatible_type(set, memo, page, ia, ib)) return false;
     // A single line beside lines of another width is compared by its letters, two single lines of
     // different widths by their whole height (a lone capital heading an index has no body band).
     if (how == Alignment::kFlush && !flush_type(set, a, b)) return false;
@@ -379,7 +407,7 @@ bool join_pass(GroupSet* set, Join rule, Sweeps* sweeps) {
 // column_pass: joins each group to the group that continues its column below it; true when any
 // was joined.  Only the few nearest groups below that share its columns can continue it (any
 // farther one has a nearer one between), so a page of thousands of marks stays quick.
-bool column_pass(GroupSet* set, Sweeps* sweeps, Memo* memo, int32_t page_gap) {
+bool column_pass(GroupSet* set, Sweeps* sweeps, Memo* memo, const PageText& page) {
     bool joined = false;
     std::vector<RegionGroup>& groups = set->groups();
     const std::vector<size_t> text = text_groups(groups);
@@ -397,7 +425,7 @@ bool column_pass(GroupSet* set, Sweeps* sweeps, Memo* memo, int32_t page_gap) {
         std::sort(below.begin(), below.end(), [&](size_t x, size_t y) { return groups[x].box.top < groups[y].box.top; });
         const size_t tries = std::min(below.size(), kNearestBelow);
         for (size_t t = 0; t < tries; ++t) {
-            if (!same_column(*set, memo, i, below[t], page_gap)) continue;
+            if (!same_column(*set, memo, page, i, below[t])) continue;
             set->join(i, below[t]);
             sweeps->touch(i);
             sweeps->touch(below[t]);
@@ -408,15 +436,33 @@ bool column_pass(GroupSet* set, Sweeps* sweeps, Memo* memo, int32_t page_gap) {
     return joined;
 }
 
-// page_line_gap: the median blank between two lines of the text groups of `set` with at least two
-// lines, each counted once per gap; 0 when none has two.
-int32_t page_line_gap(const GroupSet& set) {
+// median: the middle value of `values` (the upper of the two middle ones), reordering them; 0 for
+// none.
+int32_t median(std::vector<int32_t>* values) {
+    if (values->empty()) return 0;
+    const auto mid = values->begin() + std::ptrdiff_t(values->size() / 2);
+    std::nth_element(values->begin(), mid, values->end());
+    return *mid;
+}
+
+// page_text: the measures of PageText over the live text groups of `set`, each group counted once
+// per line (its height), once per gap between two lines (gap and pitch).
+PageText page_text(const GroupSet& set, Memo* memo) {
     std::vector<int32_t> gaps;
-    for (const RegionGroup& g : set.groups())
-        if (g.alive && is_text(g) && g.lines.lines >= 2) gaps.insert(gaps.end(), size_t(g.lines.lines - 1), g.lines.gap);
-    if (gaps.empty()) return 0;
-    std::nth_element(gaps.begin(), gaps.begin() + std::ptrdiff_t(gaps.size() / 2), gaps.end());
-    return gaps[gaps.size() / 2];
+    std::vector<int32_t> pitches;
+    const std::vector<RegionGroup>& groups = set.groups();
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const RegionGroup& g = groups[i];
+        if (!g.alive || !is_text(g) || g.lines.lines < 2) continue;
+        gaps.insert(gaps.end(), size_t(g.lines.lines - 1), g.lines.gap);
+        const int32_t pitch = g.lines.lines >= kPitchLines ? memo->pitch(i) : 0;
+        if (pitch > 0) pitches.insert(pitches.end(), size_t(g.lines.lines - 1), pitch);
+    }
+    PageText page;
+    page.line = page_line_height(set);
+    page.gap = median(&gaps);
+    page.pitch = median(&pitches);
+    return page;
 }
 
 }  // namespace
@@ -437,7 +483,7 @@ void join_text(GroupSet* set) {
         bool joined = false;
         while (join_pass(set, Join::kOverlap, &sweeps)) joined = true;
         while (join_pass(set, Join::kLine, &sweeps)) joined = true;
-        if (column_pass(set, &sweeps, &memo, page_line_gap(*set))) joined = true;
+        if (column_pass(set, &sweeps, &memo, page_text(*set, &memo))) joined = true;
         if (!joined) break;
     }
 }

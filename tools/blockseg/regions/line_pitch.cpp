@@ -24,7 +24,7 @@ int32_t line_pitch(const InkRows& ink, const Rect& box, int32_t dpi) {
     int32_t blank = join + 1;
     int32_t tallest = 0;
     for (int32_t y = box.top; y <= box.bottom; ++y) {
-        if (!ink.row_holds_ink(y, box.left, box.right)) {
+        if (!ink.any(y, box.left, box.right)) {
             ++blank;
             continue;
         }

@@ -16,9 +16,10 @@
 namespace blockseg::host {
 
 // line_pitch: the median distance between the first inked rows of consecutive lines of `box`
-// (inclusive, page pixels) on `ink`; 0 when the box holds fewer than two lines.  Runs of inked
-// rows less than a pixel apart at `dpi` are one run; a run much lower than the tallest (the tops of
-// a few ascenders standing alone, accents) starts the line below it.
+// (inclusive, page pixels) on `ink`; 0 when the box holds fewer than two lines.  A row holding any
+// inked pixel counts (the thin stem of an ascender or descender holds a few); runs of such rows
+// less than a 150th of an inch apart at `dpi` are one run, and a run much lower than the tallest
+// (accents, the tops of a few ascenders standing apart) starts the line below it.
 int32_t line_pitch(const InkRows& ink, const Rect& box, int32_t dpi);
 
 }  // namespace blockseg::host
