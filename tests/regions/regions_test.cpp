@@ -248,6 +248,23 @@ TEST(Regions, ARowOfTableCellsIsDividedAndASectionNumberStaysWithItsTitle) {
     }
 }
 
+TEST(Regions, ColumnsJoinedAcrossANarrowGutterArePartedAgain) {
+    // Two columns of 12 lines, a gutter of 40 pixels (within a word space of the line height): the
+    // first two lines of the right column, a block of their own, stand on the rows of the left
+    // column's block as pieces of its lines would.
+    DrawnPage drawn;
+    const Rect left = drawn.text(300, 1150, 400, 12);
+    const Rect right_top = drawn.text(1191, 2040, 400, 2);
+    const Rect right_low = drawn.text(1191, 2040, 400 + 2 * kPitch, 10);
+    // The blocks end at the last inked column, as the library's do.
+    drawn.block(Rect{left.left, left.top, left.right - 1, left.bottom});
+    drawn.block(Rect{right_top.left, right_top.top, right_top.right - 1, right_top.top + kPitch + kLine - 1});
+    drawn.block(Rect{right_low.left, right_low.top, right_low.right - 1, right_low.bottom});
+    const PageResult& page = drawn.build();
+    expect_sound(page);
+    EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1}, {2, 3}}));
+}
+
 TEST(Regions, ColumnsAreReadToTheirFootWhenTheirGapsLineUp) {
     // Two columns, each of two paragraphs after a blank line at the same height, under a title;
     // the library read across (left, right, left, right).

@@ -43,6 +43,9 @@ void build_regions(PIX* ink, PageResult* page) {
     grow_text_lines(&set, body_line);
     extend_text_columns(&set, body_line);
     join_text(&set);
+    // Columns joined by a piece that reached across their gutter are parted again, and their
+    // pieces may then join their own columns.
+    if (divide_joined_columns(&set, page->blocks)) join_text(&set);
     const int32_t line = page_line_height(set);
     mark_captions(&set, line);
     mark_headings(&set, line);

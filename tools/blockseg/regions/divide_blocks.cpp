@@ -2,6 +2,7 @@
 #include "regions/divide_blocks.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace blockseg::host {
 
@@ -14,7 +15,26 @@ constexpr int32_t kCellGapPercent = 150; // a blank this wide, of the line heigh
                                          // block is no word space (at most half a line height, stretched)
                                          // but the gap between the columns of a table or the parts of a
                                          // running head
+constexpr int32_t kJoinedLines = 5;           // a group of joined blocks this many line heights tall or more is
+constexpr int32_t kJoinedGutterPercent = 100; // divided at a blank this wide, of a line height, through all its
+                                              // rows: word spaces never line up through so many lines
+constexpr int32_t kSharedBlockPercent = 25;  // a block lies on both sides of a gutter with this share of it on each
 constexpr int32_t kLabelLines = 3;       // a label before a single line is at most this many line heights wide
+
+// joined_line_height: the line height of group `g`, or, when it measures as fewer lines than it
+// has blocks (lines run together by specks between them, or pieces of one line side by side), the
+// median of its blocks' own line heights.
+int32_t joined_line_height(const GroupSet& set, const RegionGroup& g, const std::vector<PageBlock>& blocks) {
+    if (g.lines.lines >= int32_t(g.members.size())) return g.lines.height;
+    std::vector<int32_t> heights;
+    for (const int32_t m : g.members) {
+        const LineMeasures lines = measure_lines(set.ink(), blocks[size_t(m)].source, set.dpi());
+        if (lines.lines > 0) heights.push_back(lines.height);
+    }
+    if (heights.empty()) return g.lines.height;
+    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+    return heights[heights.size() / 2];
+}
 
 }  // namespace
 
@@ -74,6 +94,76 @@ void divide_text_blocks(GroupSet* set) {
         set->measure(groups.size() - 1);
         --i;  // the left piece may hold another gutter
     }
+}
+
+bool divide_joined_columns(GroupSet* set, const std::vector<PageBlock>& blocks) {
+    bool divided = false;
+    const InkRows& ink = set->ink();
+    std::vector<RegionGroup>& groups = set->groups();
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const RegionGroup& g = groups[i];
+        if (!g.alive || !is_text(g) || g.figure >= 0 || g.members.size() < 2 || g.lines.lines == 0) continue;
+        const int32_t own = joined_line_height(*set, g, blocks);
+        const int32_t gutter = kJoinedGutterPercent * own / 100;
+        const Rect box = g.box;
+        if (gutter <= 0 || height(box) < kJoinedLines * own || width(box) < 2 * kColumnLines * own + gutter) continue;
+        const int32_t mark = std::max(ink.mark_rows(), height(box) / InkRows::kRowsPerSpeckPixel);
+        int32_t start = 0;
+        const int32_t blank = ink.widest_blank_columns(box.left, box.top, box.right, box.bottom, mark, &start);
+        if (blank < gutter) continue;
+        Rect left{box.left, box.top, start - 1, box.bottom};
+        Rect right{start + blank, box.top, box.right, box.bottom};
+        if (!tighten_to_ink(ink, &left) || !tighten_to_ink(ink, &right)) continue;
+        // Columns of text, not a column of numbers or labels beside one.
+        if (std::min(width(left), width(right)) < kColumnLines * own) continue;
+        // Each block goes with the side that holds most of it, or with both when each holds a
+        // good share (a block the library read across the gutter).
+        std::vector<int32_t> on_left;
+        std::vector<int32_t> on_right;
+        for (const int32_t m : g.members) {
+            const Rect& b = blocks[size_t(m)].source;
+            const int64_t l = intersection_area(b, left);
+            const int64_t r = intersection_area(b, right);
+            const bool to_left = l > 0 ? l >= r || l * 100 >= kSharedBlockPercent * area(b) : r == 0 && b.left < start;
+            const bool to_right = r > 0 ? r > l || r * 100 >= kSharedBlockPercent * area(b) : !to_left;
+            if (to_left) on_left.push_back(m);
+            if (to_right) on_right.push_back(m);
+        }
+        if (on_left.empty() || on_right.empty()) continue;
+        // Each piece over the rows of its own blocks only.
+        auto rows_of = [&](const std::vector<int32_t>& members, Rect* side) {
+            int32_t top = INT32_MAX;
+            int32_t bottom = INT32_MIN;
+            for (const int32_t m : members) {
+                top = std::min(top, blocks[size_t(m)].source.top);
+                bottom = std::max(bottom, blocks[size_t(m)].source.bottom);
+            }
+            side->top = std::max(side->top, top);
+            side->bottom = std::min(side->bottom, bottom);
+            return side->top <= side->bottom && tighten_to_ink(ink, side);
+        };
+        if (!rows_of(on_left, &left) || !rows_of(on_right, &right)) continue;
+        auto first_order = [&](const std::vector<int32_t>& members) {
+            int32_t first = INT32_MAX;
+            for (const int32_t m : members) first = std::min(first, blocks[size_t(m)].order);
+            return first;
+        };
+        RegionGroup piece = groups[i];
+        piece.box = right;
+        piece.working = set->working_of(right);
+        piece.members = std::move(on_right);
+        piece.first_order = first_order(piece.members);
+        groups[i].box = left;
+        groups[i].working = set->working_of(left);
+        groups[i].members = std::move(on_left);
+        groups[i].first_order = first_order(groups[i].members);
+        set->measure(i);
+        groups.push_back(std::move(piece));
+        set->measure(groups.size() - 1);
+        divided = true;
+        --i;  // the left piece may hold another gutter
+    }
+    return divided;
 }
 
 }  // namespace blockseg::host

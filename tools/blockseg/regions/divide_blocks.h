@@ -2,6 +2,7 @@
 //
 //   divide_text_blocks()      split each text group at blank strips as wide as a column gutter or
 //                             the gap between a table's cells
+//   divide_joined_columns()   split a group of joined blocks at a gutter, each block to its side
 //   tighten_to_ink()          a rectangle shrunk to the ink inside it
 //
 // The library may read two columns as one block (lines of both columns that happen to line up, a
@@ -12,6 +13,10 @@
 // (a section number) stays with it.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "pipeline/page_result.h"
 #include "regions/region_group.h"
 
 namespace blockseg::host {
@@ -20,6 +25,14 @@ namespace blockseg::host {
 // pieces are tightened to their ink.  A column of a tall block holds ink only when more than the
 // few pixels that specks leave do.
 void divide_text_blocks(GroupSet* set);
+
+// divide_joined_columns: divides each text group of `set` outside figures that holds several of
+// the page's `blocks` (source rectangles, by member index) and many lines at a gutter through all
+// its rows, specks left out, where both sides are columns of text; each block goes with the piece
+// that holds most of it, or with both when each holds a good share.  A group measured as fewer
+// lines than it has blocks (its lines run together by specks) is measured by its blocks' own line
+// height.  Groups that would leave a piece without a block stay whole.  True when any was divided.
+bool divide_joined_columns(GroupSet* set, const std::vector<PageBlock>& blocks);
 
 // tighten_to_ink: `box` shrunk to the columns and rows of `ink` inside it (a column of a tall box
 // holds ink as InkRows::inked_columns() says); false, and `box` unchanged, when it holds none.
