@@ -30,8 +30,9 @@ bool inked(const InkRows& ink, int32_t x, int32_t y) { return ink.row_pixels(y, 
 
 // rule_row: row y is a rule across `box`: inked over nearly all its width, and a rule at least
 // `length` pixels long counting the ink it runs on with past the box's sides.
-bool rule_row(const InkRows& ink, int32_t y, const Rect& box, int32_t length) {
-    if (int64_t(ink.row_pixels(y, box.left, box.right)) * 100 < int64_t(kRuleFillPercent) * width(box)) return false;
+// `pixels`: the row's inked pixels within the box.
+bool rule_row(const InkRows& ink, int32_t y, const Rect& box, int32_t length, int32_t pixels) {
+    if (int64_t(pixels) * 100 < int64_t(kRuleFillPercent) * width(box)) return false;
     int32_t run = width(box);
     for (int32_t x = box.left - 1; run < length && inked(ink, x, y); --x) ++run;
     for (int32_t x = box.right + 1; run < length && inked(ink, x, y); ++x) ++run;
@@ -63,9 +64,13 @@ std::vector<Piece> pieces_between_rules(const InkRows& ink, const Rect& box, int
     std::vector<Piece> pieces;
     std::vector<Piece> rules;  // runs of rule rows, as top and bottom
     bool after_rule = false;
+    // Every row's ink within the box, counted in one call.
+    std::vector<int32_t> counts(size_t(std::max(0, box.bottom - box.top + 1)), 0);
+    ink.rows_pixels(box.top, box.bottom, box.left, box.right, counts.data());
     for (int32_t y = box.top; y <= box.bottom; ++y) {
-        if (!ink.any(y, box.left, box.right)) continue;
-        if (rule_row(ink, y, box, length)) {
+        const int32_t pixels = counts[size_t(y - box.top)];
+        if (pixels == 0) continue;
+        if (rule_row(ink, y, box, length, pixels)) {
             if (!rules.empty() && rules.back().bottom == y - 1) {
                 rules.back().bottom = y;
             } else {
