@@ -1,0 +1,60 @@
+// line_pitch_test.cpp - the pitch of drawn lines: accents, thin stems and lone lines.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "input/pix_ptr.h"
+#include "regions/ink_rows.h"
+#include "regions/line_pitch.h"
+
+namespace blockseg::host {
+namespace {
+
+constexpr int32_t kDpi = 300;
+constexpr int32_t kWidth = 800;
+constexpr int32_t kHeight = 600;
+constexpr int32_t kLine = 30;   // height of a drawn line, pixels
+constexpr int32_t kPitch = 42;  // first row of one line to the first row of the next
+
+void ink(PIX* pix, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    BOX* box = boxCreate(left, top, right - left + 1, bottom - top + 1);
+    pixSetInRect(pix, box);
+    boxDestroy(&box);
+}
+
+TEST(LinePitch, MeasuredFromTheTopsOfWholeLines) {
+    struct Case {
+        const char* name;
+        int32_t lines;
+        bool accents;  // a short mark above each line, a few blank rows apart from it
+        bool stems;    // the upper and lower halves of each line held together by a stem a pixel wide
+        int32_t pitch;
+    };
+    const Case cases[] = {
+        {"plain lines", 5, false, false, kPitch},
+        {"accents stand apart", 5, true, false, kPitch},
+        {"halves held by a thin stem", 5, false, true, kPitch},
+        {"one line", 1, true, false, 0},
+        {"no ink", 0, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PixPtr pix(pixCreate(kWidth, kHeight, 1));
+        for (int32_t i = 0; i < c.lines; ++i) {
+            const int32_t top = 100 + i * kPitch;
+            if (c.accents) ink(pix.get(), 120, top - 7, 130, top - 5);
+            if (c.stems) {
+                ink(pix.get(), 100, top, 600, top + 12);
+                ink(pix.get(), 300, top + 13, 300, top + 16);
+                ink(pix.get(), 100, top + 17, 600, top + kLine - 1);
+            } else {
+                ink(pix.get(), 100, top, 600, top + kLine - 1);
+            }
+        }
+        const InkRows rows(pix.get(), kDpi / 75);
+        EXPECT_EQ(line_pitch(rows, Rect{50, 50, 700, 550}, kDpi), c.pitch);
+    }
+}
+
+}  // namespace
+}  // namespace blockseg::host
