@@ -23,8 +23,11 @@ int32_t line_pitch(const InkRows& ink, const Rect& box, int32_t dpi) {
     std::vector<Run> runs;
     int32_t blank = join + 1;
     int32_t tallest = 0;
+    // Every row's ink within the box, counted in one call.
+    std::vector<int32_t> counts(size_t(std::max(0, box.bottom - box.top + 1)), 0);
+    ink.rows_pixels(box.top, box.bottom, box.left, box.right, counts.data());
     for (int32_t y = box.top; y <= box.bottom; ++y) {
-        if (!ink.any(y, box.left, box.right)) {
+        if (counts[size_t(y - box.top)] == 0) {
             ++blank;
             continue;
         }
