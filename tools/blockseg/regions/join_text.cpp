@@ -411,17 +411,31 @@ bool column_pass(GroupSet* set, Sweeps* sweeps, Memo* memo, const PageText& page
     bool joined = false;
     std::vector<RegionGroup>& groups = set->groups();
     const std::vector<size_t> text = text_groups(groups);
-    std::vector<size_t> below;
-    for (const size_t i : text) {
-        if (!groups[i].alive) continue;
+    // What the search for groups below needs of each text group, side by side in one array and
+    // kept up to date as groups join (a join keeps the top of the group that grows).
+    struct Slot {
+        int32_t left, top, right;
+        int32_t figure;
+        bool alive;
+    };
+    std::vector<Slot> slots;
+    slots.reserve(text.size());
+    for (const size_t j : text) slots.push_back(Slot{groups[j].box.left, groups[j].box.top, groups[j].box.right, groups[j].figure, true});
+    std::vector<size_t> below;  // text positions, then group indices
+    for (size_t a = 0; a < text.size(); ++a) {
+        const size_t i = text[a];
+        if (!slots[a].alive) continue;
         below.clear();
-        for (const size_t j : text) {
-            const RegionGroup& b = groups[j];
-            if (j == i || !may_join(groups[i], b) || b.box.top <= groups[i].box.top) continue;
-            if (overlap_x(groups[i].box, b.box) * 100 < kColumnOverlapPercent * std::min(width(groups[i].box), width(b.box)))
-                continue;
-            below.push_back(j);
+        const Slot& s = slots[a];
+        for (size_t b = 0; b < text.size(); ++b) {
+            const Slot& o = slots[b];
+            if (b == a || !o.alive || o.figure != s.figure || o.top <= s.top) continue;
+            const int32_t shared = std::min(s.right, o.right) - std::max(s.left, o.left) + 1;
+            if (shared * 100 < kColumnOverlapPercent * std::min(s.right - s.left + 1, o.right - o.left + 1)) continue;
+            below.push_back(b);
         }
+        // Sorted as the group indices were, in the same order, so that ties fall alike.
+        for (size_t& b : below) b = text[b];
         std::sort(below.begin(), below.end(), [&](size_t x, size_t y) { return groups[x].box.top < groups[y].box.top; });
         const size_t tries = std::min(below.size(), kNearestBelow);
         for (size_t t = 0; t < tries; ++t) {
@@ -429,6 +443,8 @@ bool column_pass(GroupSet* set, Sweeps* sweeps, Memo* memo, const PageText& page
             set->join(i, below[t]);
             sweeps->touch(i);
             sweeps->touch(below[t]);
+            slots[a] = Slot{groups[i].box.left, groups[i].box.top, groups[i].box.right, groups[i].figure, true};
+            slots[size_t(std::lower_bound(text.begin(), text.end(), below[t]) - text.begin())].alive = false;
             joined = true;
             break;
         }
