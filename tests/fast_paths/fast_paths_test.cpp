@@ -15,6 +15,7 @@
 #include "image/row_resampler.h"
 #include "image/working_image.h"
 #include "probes/ink_probes.h"
+#include "split/band_analysis.h"
 #include "split/gap_search.h"
 #include "split/segment_dispatch.h"
 #include "split/segment_page.h"
@@ -176,6 +177,73 @@ TEST(FastPaths, GapSearchAgreesWithLineByLineWalk) {
                 ASSERT_EQ(got, want) << (rows ? "rows" : "columns") << " of " << rect_of(block(left, top, right, bottom));
                 ASSERT_EQ(got_start, want_start);
                 ASSERT_EQ(got_length, want_length);
+            }
+        }
+    }
+}
+
+// The band analysis line by line with the plain walks, as the rule reads.
+BandOutcome plain_bands(bool rows, int32_t lo, int32_t hi, int32_t cross_lo, int32_t cross_hi) {
+    int32_t band = 0, reference = 0, white = 0, ink_run = 0;
+    bool open = false;
+    for (int32_t y = lo; y <= hi; ++y) {
+        if (rows ? plain_row_has_ink(y, cross_lo, cross_hi, kBandInkPixels)
+                 : plain_column_has_ink(y, cross_lo, cross_hi, kBandInkPixels)) {
+            if (open) {
+                band += white + 1;
+                white = 0;
+            } else if (++ink_run >= kBandOpenLines) {
+                open = true;
+                band = ink_run;
+                ink_run = 0;
+            }
+            continue;
+        }
+        if (!open) {
+            ink_run = 0;
+            continue;
+        }
+        if (++white < kBandCloseLines) continue;
+        if (reference != 0 && std::abs(reference - band) > kBandEqualSlack) {
+            const int32_t u = std::min(reference, band), v = std::max(reference, band);
+            if (u >= kBandIrregularSize || std::abs(v - 2 * u) > kBandDoubleSlack) {
+                const int32_t c = y - white - band;
+                if (c - lo > kBandBreakMargin) return BandOutcome{1, c, y - white, 0, 0};
+                break;
+            }
+            band = u;
+        }
+        reference = band;
+        band = 0;
+        white = 0;
+        open = false;
+    }
+    const int32_t h = std::max(band, reference);
+    return BandOutcome{0, 0, 0, h, (hi - lo) - h <= kSingleBandSlack ? 1 : 0};
+}
+
+TEST(FastPaths, BandAnalysisAgreesWithLineByLineWalk) {
+    Random rnd{4242};
+    for (int32_t image = 0; image < 120; ++image) {
+        const int32_t width = 8 * (4 + rnd.below(60)), height = 20 + rnd.below(400);
+        banded_image(rnd, width, height);
+        if (image % 4 != 0) {
+            ASSERT_EQ(build_column_image(), 1);
+        }
+        for (int32_t b = 0; b < 30; ++b) {
+            const int32_t left = rnd.below(width / 2), top = rnd.below(height / 2);
+            const int32_t right = left + rnd.below(width - left), bottom = top + rnd.below(height - top);
+            for (const bool rows : {true, false}) {
+                const BandOutcome want = rows ? plain_bands(true, top, bottom, left, right)
+                                              : plain_bands(false, left, right, top, bottom);
+                const BandOutcome got = rows ? analyse_row_bands(left, top, right, bottom)
+                                             : analyse_column_bands(left, top, right, bottom);
+                ASSERT_TRUE(got.broke == want.broke && got.break_line == want.break_line &&
+                            got.last_line == want.last_line && got.height == want.height &&
+                            got.single == want.single)
+                    << (rows ? "rows" : "columns") << " of " << rect_of(block(left, top, right, bottom))
+                    << ": broke " << got.broke << " at " << got.break_line << ", height " << got.height
+                    << " against " << want.broke << " at " << want.break_line << ", height " << want.height;
             }
         }
     }
