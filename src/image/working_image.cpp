@@ -10,6 +10,7 @@
 #include "image/column_image.h"
 #include "image/resampling_rule.h"
 #include "image/row_resampler.h"
+#include "platform/cpu_features.h"
 #include "platform/platform.h"
 
 namespace blockseg {
@@ -21,16 +22,26 @@ namespace {
 // Largest pixel storage the module builds: rows are addressed with 32-bit offsets.
 constexpr int64_t kMaxWorkingBytes = INT32_MAX;
 
-// Gives the working image's storage back when the thread that built it ends.
+// Gives the working image's storage, the storage kept for it and the row plan back when the thread
+// that built them ends.
 struct WorkingImageReleaser {
     WorkingImageReleaser() = default;
     WorkingImageReleaser(const WorkingImageReleaser&) = delete;
     WorkingImageReleaser& operator=(const WorkingImageReleaser&) = delete;
-    ~WorkingImageReleaser() {
-        release_working_image();
-        release_kept_storage();
-    }
+    ~WorkingImageReleaser();
 };
+
+// The row plan of the thread's last page, with the feature word it was made for: the pages of a
+// batch mostly share their width, and working a plan out walks the whole source row.  Private to
+// this file.
+constinit thread_local RowResamplingPlan g_row_plan{};
+constinit thread_local uint32_t g_row_plan_features = 0;
+
+WorkingImageReleaser::~WorkingImageReleaser() {
+    release_working_image();
+    release_kept_storage();
+    if (g_row_plan.storage != nullptr) free_row_resampling(&g_row_plan);
+}
 
 void arm_thread_exit_release() {
     static thread_local WorkingImageReleaser releaser;
@@ -60,6 +71,21 @@ int request_geometry(const CLayoutRequest& request, int32_t* bytes_per_row, int3
 int32_t scale_coordinate(int32_t c, int32_t work_width, int32_t src_width) {
     const int64_t scaled = int64_t{c} * work_width / src_width;
     return static_cast<int32_t>(std::clamp<int64_t>(scaled, INT32_MIN, INT32_MAX));
+}
+
+// page_row_plan: the row plan for rows of src_bytes into rows of dst_bytes with the kernels of the
+// current feature word: the thread's last one when it fits, else a new one in its place.  nullptr
+// when the storage of a new one is not granted.
+const RowResamplingPlan* page_row_plan(int32_t src_bytes, int32_t dst_bytes) {
+    const uint32_t features = cpu_features();
+    if (g_row_plan.storage != nullptr && g_row_plan.src_bytes == src_bytes &&
+        g_row_plan.dst_bytes == dst_bytes && g_row_plan_features == features)
+        return &g_row_plan;
+    if (g_row_plan.storage != nullptr) free_row_resampling(&g_row_plan);
+    if (!plan_row_resampling(&g_row_plan, src_bytes, dst_bytes)) return nullptr;
+    g_row_plan_features = features;
+    arm_thread_exit_release();
+    return &g_row_plan;
 }
 
 }  // namespace
@@ -125,11 +151,10 @@ int normalize_image() {
     const int32_t dst_bytes = g_work.work_bytes_per_row;
     // Every row is resampled the same way: work out once which source pixel each working pixel
     // takes.  Without storage for that, each row runs the accumulator loop itself.
-    RowResamplingPlan plan{};
-    const bool planned = plan_row_resampling(&plan, src_bytes, dst_bytes) != 0;
+    const RowResamplingPlan* plan = page_row_plan(src_bytes, dst_bytes);
     const auto resample = [&](const uint8_t* src, uint8_t* dst) {
-        if (planned)
-            resample_row(plan, src, dst);
+        if (plan != nullptr)
+            resample_row(*plan, src, dst);
         else
             scale_row(src, src_bytes, dst, dst_bytes);
     };
@@ -140,7 +165,6 @@ int normalize_image() {
                                        [&](int64_t d, int64_t s) {
                                            resample(request.src_rows[s], g_work.work_rows[d]);
                                        });
-    if (planned) free_row_resampling(&plan);
     return 1;
 }
 
