@@ -265,6 +265,27 @@ TEST(Regions, ColumnsJoinedAcrossANarrowGutterArePartedAgain) {
     EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1}, {2, 3}}));
 }
 
+TEST(Regions, ADisplayedLineBetweenParagraphsIsARegionOfItsOwn) {
+    // Four lines ending short, a line indented and ending short, then four more lines: three
+    // blocks.  Set off by a few more rows above and below than the lines leave, the line is a
+    // display; at the text's own pitch it is a line of the text (a hanging line, an item).
+    for (const int32_t set_off : {10, 0}) {
+        SCOPED_TRACE(set_off);
+        DrawnPage drawn;
+        const Rect before = drawn.text(300, 1150, 400, 4);
+        const Rect display = drawn.text(360, 800, before.bottom + 1 + kPitch - kLine + set_off, 1);
+        const Rect after = drawn.text(300, 1150, display.bottom + 1 + kPitch - kLine + set_off, 4);
+        drawn.block(Rect{before.left, before.top, before.right - 1, before.bottom});
+        drawn.block(Rect{display.left, display.top, display.right - 1, display.bottom});
+        drawn.block(Rect{after.left, after.top, after.right - 1, after.bottom});
+        const PageResult& page = drawn.build();
+        expect_sound(page);
+        const auto expected = set_off > 0 ? std::vector<std::vector<int32_t>>{{1}, {2}, {3}}
+                                           : std::vector<std::vector<int32_t>>{{1, 2, 3}};
+        EXPECT_EQ(members(page), expected);
+    }
+}
+
 TEST(Regions, ColumnsAreReadToTheirFootWhenTheirGapsLineUp) {
     // Two columns, each of two paragraphs after a blank line at the same height, under a title;
     // the library read across (left, right, left, right).

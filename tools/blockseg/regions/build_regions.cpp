@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "regions/displays.h"
 #include "regions/divide_blocks.h"
 #include "regions/figures.h"
 #include "regions/grow_lines.h"
@@ -46,6 +47,7 @@ void build_regions(PIX* ink, PageResult* page) {
     // Columns joined by a piece that reached across their gutter are parted again, and their
     // pieces may then join their own columns.
     if (divide_joined_columns(&set, page->blocks)) join_text(&set);
+    divide_displays(&set, page->blocks);
     const int32_t line = page_line_height(set);
     mark_captions(&set, line);
     mark_headings(&set, line);
