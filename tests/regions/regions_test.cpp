@@ -715,6 +715,39 @@ TEST(Regions, FiguresJoinTheirPiecesAndKeepCaptionsAndLabels) {
     EXPECT_EQ(of_block[body_block]->blocks, std::vector<int32_t>{body_block});
 }
 
+// The library typed a piece of a thin frame as text and left the rest of it in no block: the
+// region is a drawing over the whole frame.  A row of a ruled table, as thin in ink but holding
+// letters, stays text.
+TEST(Regions, APieceOfADrawingTypedAsTextGrowsOverTheDrawing) {
+    for (const bool letters : {false, true}) {
+        SCOPED_TRACE(letters ? "table row" : "piece of a drawing");
+        DrawnPage drawn;
+        drawn.block(drawn.text(1500, 2200, 300, 10));  // body text: the page's line height
+        const Rect frame{300, 300, 800, 800};
+        drawn.ink(Rect{frame.left, frame.top, frame.right, frame.top + 1});
+        drawn.ink(Rect{frame.left, frame.bottom - 1, frame.right, frame.bottom});
+        drawn.ink(Rect{frame.left, frame.top, frame.left + 1, frame.bottom});
+        drawn.ink(Rect{frame.right - 1, frame.top, frame.right, frame.bottom});
+        Rect piece{500, 290, 580, 340};
+        if (letters) {
+            piece = Rect{frame.left, 500, frame.right, 600};
+            for (int32_t x = 400; x < 520; x += 40) drawn.ink(Rect{x, 540, x + 14, 540 + kLine - 1});
+        }
+        drawn.block(piece);
+        const PageResult& page = drawn.build();
+        expect_sound(page);
+        ASSERT_EQ(page.regions.size(), 2u);
+        const PageRegion& region = page.regions[0].blocks == std::vector<int32_t>{2} ? page.regions[0] : page.regions[1];
+        EXPECT_EQ(region.kind, letters ? RegionKind::kText : RegionKind::kDrawing);
+        if (!letters) {
+            EXPECT_LE(region.source.left, frame.left);
+            EXPECT_LE(region.source.top, frame.top);
+            EXPECT_GE(region.source.right, frame.right);
+            EXPECT_GE(region.source.bottom, frame.bottom);
+        }
+    }
+}
+
 TEST(Regions, LineArtTakenForTextBecomesADrawingAndDisplayTypeStaysText) {
     DrawnPage drawn;
     drawn.text(300, 1200, 300, 10);

@@ -11,6 +11,7 @@
 #include "regions/headings.h"
 #include "regions/ink_rows.h"
 #include "regions/join_text.h"
+#include "regions/line_art.h"
 #include "regions/reading_order.h"
 #include "regions/text_in_figures.h"
 #include "regions/trim_rules.h"
@@ -32,6 +33,7 @@ void build_regions(PIX* ink, PageResult* page) {
     GroupSet set(*page, rows);
     const int32_t body_line = page_line_height(set);
     retype_drawings(&set, body_line);
+    grow_line_art(ink, &set, body_line);
     // Text is looked for in each block typed as a figure before the pieces of one figure join,
     // while a line set beside a picture still lies at the edge of that picture's block.
     find_text_in_figures(ink, &set, body_line);
