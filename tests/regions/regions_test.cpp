@@ -691,6 +691,54 @@ TEST(Regions, LinesOfAListingAtTheBodysPitchJoin) {
     expect_sound(page);
 }
 
+// A section number and its title, set far apart on one justified line, are one line when the
+// text below fills the space between them; a label before the first line of the next column, and
+// the heads of a table's columns over its rule and rows, are not.
+TEST(Regions, AStretchedSpaceJoinsALineButNotAGutterOrATablesHeads) {
+    enum class Below { kParagraph, kColumns, kTable };
+    struct Case {
+        const char* name;
+        Below below;
+        bool joined;
+    };
+    const Case cases[] = {
+        {"section number and title", Below::kParagraph, true},
+        {"label before the next column", Below::kColumns, false},
+        {"heads of a table over its rule", Below::kTable, false},
+    };
+    const int32_t top = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawnPage drawn;
+        const int32_t number = drawn.block(drawn.text(300, 360, top, 1));
+        const int32_t title = drawn.block(drawn.text(c.below == Below::kColumns ? 600 : 560, 1400, top, 1));
+        const int32_t below = top + 2 * kPitch;
+        switch (c.below) {
+            case Below::kParagraph:
+                drawn.block(drawn.text(300, 1400, below, 4));
+                break;
+            case Below::kColumns:
+                drawn.block(drawn.text(300, 500, below - kPitch, 5));
+                drawn.block(drawn.text(600, 1400, below - kPitch, 5));
+                break;
+            case Below::kTable:
+                drawn.ink(Rect{300, top + kLine + 6, 1400, top + kLine + 8});
+                for (int32_t row = 0; row < 4; ++row) {
+                    drawn.block(drawn.text(300, 340, below + row * kPitch, 1));
+                    drawn.block(drawn.text(560, 1400, below + row * kPitch, 1));
+                }
+                break;
+        }
+        const PageResult& page = drawn.build();
+        expect_sound(page);
+        bool together = false;
+        for (const PageRegion& r : page.regions)
+            together = together || (std::count(r.blocks.begin(), r.blocks.end(), number) == 1 &&
+                                    std::count(r.blocks.begin(), r.blocks.end(), title) == 1);
+        EXPECT_EQ(together, c.joined);
+    }
+}
+
 TEST(Regions, FiguresJoinTheirPiecesAndKeepCaptionsAndLabels) {
     DrawnPage drawn;
     drawn.ink(Rect{300, 300, 1300, 1300});

@@ -27,6 +27,11 @@ constexpr int32_t kSameBodyPercent = 115;     // lower-case letters of one type 
 constexpr int32_t kGutterPercent = 150;       // blank columns through two stacked pieces wider than this part
                                               // them (a wide word space does not recur line after line)
 constexpr int32_t kGutterLines = 5;           // lines of each piece next to the other looked through for it
+constexpr int32_t kStretchPitchPercent = 160; // a line's pitch at most, of its height, for the lines looked
+                                              // through below a stretched space
+constexpr int32_t kLabelLines = 3;           // a label before a stretched space is at most this many line
+                                              // heights wide (a section number, a short word)
+constexpr int32_t kRuleRowPercent = 95;      // a row inked over this share of a line's width is a rule
 constexpr int32_t kPitchLines = 3;            // the page's pitch is measured on pieces of this many lines
 constexpr int32_t kPageGapPercent = 70;       // the page's line gap stands for a single line's up to this
 constexpr int32_t kJoinRowsPerInch = 150;     // blank rows up to dpi / this lie inside one line
@@ -404,6 +409,74 @@ bool join_pass(GroupSet* set, Join rule, Sweeps* sweeps) {
     return joined;
 }
 
+// stretched_space: a and b, single lines of one type side by side on the same rows, farther apart
+// than a word space with no group between, the left one no wider than kLabelLines line heights,
+// are the pieces of one justified line whose space was stretched (a section number before its
+// title, a short word before the rest of a line of a narrow column): the blank between them is no
+// gutter, since the lines below them (kGutterLines of them, up to any rule) hold ink in every
+// column from a's left to b's right but for word spaces.
+bool stretched_space(const GroupSet& set, size_t ia, size_t ib) {
+    const RegionGroup& l = set.groups()[ia].box.left < set.groups()[ib].box.left ? set.groups()[ia] : set.groups()[ib];
+    const RegionGroup& r = &l == &set.groups()[ia] ? set.groups()[ib] : set.groups()[ia];
+    if (l.lines.lines != 1 || r.lines.lines != 1) return false;
+    const int32_t shared = overlap_y(l.box, r.box);
+    if (shared * 100 < kSameLinePercent * std::min(height(l.box), height(r.box))) return false;
+    const int32_t line = std::min(line_height(l), line_height(r));
+    const int32_t word_space = kWordSpacePercent * line / 100;
+    const int32_t distance = -overlap_x(l.box, r.box);
+    if (distance <= word_space || width(l.box) > kLabelLines * line) return false;
+    const int32_t hl = line_height(l);
+    const int32_t hr = line_height(r);
+    if (std::max(hl, hr) * 100 > kTwoLinesPercent * std::min(hl, hr)) return false;
+    const Rect strip{l.box.right + 1, std::max(l.box.top, r.box.top), r.box.left - 1, std::min(l.box.bottom, r.box.bottom)};
+    for (size_t k = 0; k < set.groups().size(); ++k) {
+        const RegionGroup& g = set.groups()[k];
+        if (k != ia && k != ib && g.alive && intersection_area(g.box, strip) > 0) return false;
+    }
+    // The lines below, from the first inked row, up to any rule (a table's rule fills every column).
+    const InkRows& ink = set.ink();
+    const int32_t span = r.box.right - l.box.left + 1;
+    auto rule = [&](int32_t y) { return int64_t(ink.row_pixels(y, l.box.left, r.box.right)) * 100 >= int64_t(kRuleRowPercent) * span; };
+    const int32_t limit = std::min(ink.height() - 1, std::max(l.lines.last_bottom, r.lines.last_bottom) + kGutterLines * kStretchPitchPercent * line / 100);
+    int32_t top = std::max(l.lines.last_bottom, r.lines.last_bottom) + 1;
+    while (top <= limit && (!ink.any(top, l.box.left, r.box.right) || rule(top))) ++top;
+    int32_t bottom = top;
+    while (bottom < limit && !rule(bottom + 1)) ++bottom;
+    if (top > limit) return false;
+    int32_t start = 0;
+    const int32_t blank = ink.widest_blank_columns(l.box.left, top, r.box.right, bottom, 1, &start);
+    int32_t first = 0;
+    int32_t last = 0;
+    // The lines below reach both ends, and no blank through them is wider than a word space.
+    return ink.inked_columns(l.box.left, top, r.box.right, bottom, &first, &last) &&
+           first - l.box.left <= word_space && r.box.right - last <= word_space && blank <= word_space;
+}
+
+// stretched_pass: joins the pieces of justified lines (stretched_space) in one sweep; true when
+// any was joined.  Only pieces of one line are looked at, each against those starting on its rows.
+bool stretched_pass(GroupSet* set, Sweeps* sweeps) {
+    bool joined = false;
+    std::vector<RegionGroup>& groups = set->groups();
+    std::vector<size_t> lines;
+    for (const size_t i : text_groups(groups))
+        if (groups[i].figure < 0 && groups[i].lines.lines == 1) lines.push_back(i);
+    // By their top row: the pieces on a piece's rows follow it.
+    std::sort(lines.begin(), lines.end(), [&](size_t x, size_t y) { return groups[x].box.top < groups[y].box.top; });
+    for (size_t a = 0; a < lines.size(); ++a) {
+        const size_t i = lines[a];
+        for (size_t b = a + 1; b < lines.size() && groups[i].alive && groups[lines[b]].box.top <= groups[i].box.bottom; ++b) {
+            const size_t j = lines[b];
+            if (!may_join(groups[i], groups[j])) continue;
+            if (!stretched_space(*set, i, j)) continue;
+            set->join(i, j);
+            sweeps->touch(i);
+            sweeps->touch(j);
+            joined = true;
+        }
+    }
+    return joined;
+}
+
 // column_pass: joins each group to the group that continues its column below it; true when any
 // was joined.  Only the few nearest groups below that share its columns can continue it (any
 // farther one has a nearer one between), so a page of thousands of marks stays quick.
@@ -499,6 +572,7 @@ void join_text(GroupSet* set) {
         bool joined = false;
         while (join_pass(set, Join::kOverlap, &sweeps)) joined = true;
         while (join_pass(set, Join::kLine, &sweeps)) joined = true;
+        if (stretched_pass(set, &sweeps)) joined = true;
         if (column_pass(set, &sweeps, &memo, page_text(*set, &memo))) joined = true;
         if (!joined) break;
     }

@@ -7,7 +7,8 @@
 // Every rule is measured against the lines of the blocks themselves (their height, pitch and the
 // blank rows between them), so the same rules hold at any resolution and type size.  Pieces of one
 // column are about as wide, or the narrower is set flush with the wider's edge (ragged lines, a
-// table's column, a first line whose opening words no block took in).  Text is never joined across
+// table's column, a first line whose opening words no block took in); two pieces of one justified
+// line may stand farther apart than a word space where the lines below fill the space.  Text is never joined across
 // a gutter (a run of blank columns wider than a word space, also one through the rows of two
 // stacked pieces, as between a table's columns), a rule, a figure or another region, nor between a
 // line of larger type (a heading) and the text below it.
