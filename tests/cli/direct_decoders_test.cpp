@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "input/binarise.h"
+#include "input/g4_decoder.h"
 #include "input/decoder_choice.h"
 #include "input/jpeg_reader.h"
 #include "input/png_reader.h"
 #include "input/sauvola.h"
 #include "input/tiff_direct.h"
+#include "input/tiff_memory.h"
 #include "input/tiff_pages.h"
 #include "input/pix_ptr.h"
 #include "cli_harness.h"
@@ -367,6 +369,102 @@ TEST(DirectTiff, EveryPageOfAMultiPageFileAndDamagedFiles) {
             ASSERT_TRUE(read) << "first " << n << " bytes";
             const PixPtr expected = host::normalise_page(read.get());
             expect_same_bits(page.pix.get(), expected.get());
+        }
+    }
+}
+
+// Strip 0 of a TIFF in memory: its raw bytes, where they start, and the rows libtiff decodes from them.
+struct TiffStrip {
+    std::vector<uint8_t> raw;
+    size_t offset = 0;
+    std::vector<uint8_t> rows;  // empty when libtiff reads nothing
+    uint32_t width = 0, height = 0;
+};
+
+TiffStrip first_strip(const std::string& file) {
+    TiffStrip strip;
+    host::TiffMemory memory{reinterpret_cast<const uint8_t*>(file.data()), toff_t(file.size()), 0};
+    TIFF* tif = host::open_tiff_memory(&memory);
+    if (tif == nullptr) return strip;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &strip.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &strip.height);
+    strip.offset = size_t(TIFFGetStrileOffset(tif, 0));
+    strip.raw.resize(size_t(TIFFGetStrileByteCount(tif, 0)));
+    const size_t n = (size_t(strip.width) + 7) / 8 * strip.height;
+    std::vector<uint8_t> rows(n);
+    if (TIFFReadRawStrip(tif, 0, strip.raw.data(), tmsize_t(strip.raw.size())) == tmsize_t(strip.raw.size()) &&
+        TIFFReadEncodedStrip(tif, 0, rows.data(), tmsize_t(n)) == tmsize_t(n))
+        strip.rows = std::move(rows);
+    TIFFClose(tif);
+    return strip;
+}
+
+// g4_rows: decode_g4_strip's rows of a strip, or empty when it declines.
+std::vector<uint8_t> g4_rows(const std::vector<uint8_t>& raw, uint32_t width, uint32_t height) {
+    const size_t stride = (size_t(width) + 7) / 8;
+    std::vector<uint8_t> rows(stride * height);
+    if (!host::decode_g4_strip(raw.data(), raw.size(), width, height, rows.data(), stride)) return {};
+    return rows;
+}
+
+// runs_page: rows of random runs of every length a code exists for, both colours, up to past the
+// longest makeup code (so that makeup codes chain), some rows repeating the row above.
+PixPtr runs_page() {
+    constexpr int32_t kWidth = 6000, kHeight = 48;
+    PixPtr page(pixCreate(kWidth, kHeight, 1));
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xffff; };
+    for (int32_t y = 0; y < kHeight; ++y) {
+        if (y % 5 == 4) {  // the row above again, and again shifted: vertical and pass modes
+            for (int32_t x = 0; x < kWidth; ++x) {
+                l_uint32 v = 0;
+                pixGetPixel(page.get(), std::max(0, x - (y % 2)), y - 1, &v);
+                pixSetPixel(page.get(), x, y, v);
+            }
+            continue;
+        }
+        int32_t x = 0, colour = int32_t(next() & 1);
+        while (x < kWidth) {
+            const uint32_t pick = next();
+            const int32_t run = pick % 4 == 0 ? int32_t(next() % 3000) : pick % 4 == 1 ? int32_t(next() % 200) : int32_t(next() % 64);
+            for (int32_t i = x; i < std::min(kWidth, x + run); ++i) pixSetPixel(page.get(), i, y, l_uint32(colour));
+            x += std::max(run, 1);
+            colour ^= 1;
+        }
+    }
+    return page;
+}
+
+TEST(DirectTiff, OwnGroup4DecoderGivesLibtiffsRowsOnEveryTestPage) {
+    std::vector<TestPage> pages = test_pages();
+    pages.push_back({"runs of every length", runs_page()});
+    for (const TestPage& page : pages) {
+        SCOPED_TRACE(page.name);
+        const TiffStrip strip = first_strip(leptonica_tiff(page.ink.get(), IFF_TIFF_G4));
+        ASSERT_FALSE(strip.rows.empty());
+        const std::vector<uint8_t> own = g4_rows(strip.raw, strip.width, strip.height);
+        ASSERT_FALSE(own.empty()) << "a well-formed strip declined";
+        EXPECT_TRUE(own == strip.rows);
+    }
+}
+
+TEST(DirectTiff, OwnGroup4DecoderDeclinesOrAgreesOnDamagedStrips) {
+    const std::vector<TestPage> pages = test_pages();
+    const std::string file = leptonica_tiff(pages[0].ink.get(), IFF_TIFF_G4);
+    const TiffStrip strip = first_strip(file);
+    ASSERT_FALSE(strip.rows.empty());
+    for (size_t n = 0; n < strip.raw.size(); n += 211) {
+        const std::vector<uint8_t> cut(strip.raw.begin(), strip.raw.begin() + std::ptrdiff_t(n));
+        EXPECT_TRUE(g4_rows(cut, strip.width, strip.height).empty()) << "first " << n << " bytes";
+    }
+    // A changed byte: declined, or the rows libtiff decodes from the changed file.
+    for (size_t at = 0; at < strip.raw.size(); at += 37) {
+        std::string damaged = file;
+        damaged[strip.offset + at] = char(damaged[strip.offset + at] ^ 0x24);
+        const TiffStrip changed = first_strip(damaged);
+        const std::vector<uint8_t> own = g4_rows(changed.raw, changed.width, changed.height);
+        if (!own.empty()) {
+            EXPECT_TRUE(own == changed.rows) << "byte " << at << " changed";
         }
     }
 }

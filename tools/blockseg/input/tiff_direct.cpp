@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "input/g4_decoder.h"
 #include "input/pix_rows.h"
 #include "input/tiff_memory.h"
 
@@ -61,6 +62,19 @@ bool ink_is_zero(TIFF* tif, uint16_t compression, bool* known) {
     return photometric == PHOTOMETRIC_MINISBLACK;
 }
 
+// read_g4_strip: decodes strip s of a Group 4 page of width w (its bytes straight from the file's
+// memory) into `rows`, row_bytes a row; false when its bytes lie outside the file or are not a
+// well-formed strip, which libtiff then decodes.
+bool read_g4_strip(TIFF* t, const uint8_t* data, size_t size, uint32_t s, uint32_t w, uint32_t count,
+                   uint8_t* rows, size_t row_bytes) {
+    int error = 0;
+    const uint64_t offset = TIFFGetStrileOffsetWithErr(t, s, &error);
+    if (error != 0) return false;
+    const uint64_t bytes = TIFFGetStrileByteCountWithErr(t, s, &error);
+    if (error != 0 || offset > size || bytes > size - offset) return false;
+    return decode_g4_strip(data + offset, size_t(bytes), w, count, rows, row_bytes);
+}
+
 }  // namespace
 
 bool read_tiff_direct(const uint8_t* data, size_t size, uint64_t directory, DirectPage* page) {
@@ -98,12 +112,19 @@ bool read_tiff_direct(const uint8_t* data, size_t size, uint64_t directory, Dire
     PixPtr pix(pixCreateNoInit(int32_t(w), int32_t(h), 1));
     std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[row_bytes * h]);
     if (!pix || !rows) return false;
+    // White-is-zero Group 4 strips in the usual bit order go to the decoder of this reader, whose
+    // black is the page's ink; any strip it declines to libtiff.
+    uint16_t fill_order = FILLORDER_MSB2LSB;
+    TIFFGetFieldDefaulted(t, TIFFTAG_FILLORDER, &fill_order);
+    const bool own_g4 = compression == COMPRESSION_CCITTFAX4 && fill_order == FILLORDER_MSB2LSB && !invert;
     // The strips are decoded one after the other into the page's rows, which are made ink in place.
     for (uint32_t first = 0, s = 0; first < h; first += rows_per_strip, ++s) {
         const uint32_t count = std::min(rows_per_strip, h - first);
         const tmsize_t want = tmsize_t(row_bytes * count);
         uint8_t* strip = rows.get() + size_t{first} * row_bytes;
-        if (TIFFReadEncodedStrip(t, s, strip, want) != want) return false;
+        if (!(own_g4 && read_g4_strip(t, data, size, s, w, count, strip, row_bytes)) &&
+            TIFFReadEncodedStrip(t, s, strip, want) != want)
+            return false;
         for (uint32_t r = 0; r < count; ++r) {
             uint8_t* row = strip + size_t{r} * row_bytes;
             make_ink_row(row, row_bytes, w, invert);
