@@ -871,29 +871,33 @@ TEST(Regions, TextLinesInsideADrawingGetATextRegionAndScatteredDotsDoNot) {
 }
 
 TEST(Regions, ASentenceAlongAPicturesEdgeGetsATextRegion) {
-    DrawnPage drawn;
-    drawn.block(drawn.text(1500, 2200, 1600, 10));  // body text: the page's line height
-    // One line of letters, then a solid picture just below it; the block takes in both.
-    Rect sentence{INT32_MAX, INT32_MAX, 0, 0};
-    for (int32_t n = 0, x = 300; n < 30; ++n, x += 22 + (n % 5 == 0 ? 14 : 0)) {
-        const Rect mark{x, 300, x + 15, 300 + kLine - 1};
-        drawn.ink(mark);
-        sentence = union_rect(sentence, mark);
+    // One line of letters, then a solid picture just below it, the block taking in both; the
+    // letters' descenders may come within a couple of pixels of the picture.
+    for (const int32_t gap : {8, 2}) {
+        SCOPED_TRACE(gap);
+        DrawnPage drawn;
+        drawn.block(drawn.text(1500, 2200, 1600, 10));  // body text: the page's line height
+        Rect sentence{INT32_MAX, INT32_MAX, 0, 0};
+        for (int32_t n = 0, x = 300; n < 30; ++n, x += 22 + (n % 5 == 0 ? 14 : 0)) {
+            const Rect mark{x, 300, x + 15, 300 + kLine - 1 + (n % 4 == 0 ? 8 - gap : 0)};
+            drawn.ink(mark);
+            sentence = union_rect(sentence, mark);
+        }
+        drawn.ink(Rect{300, 300 + kLine + 8, 1300, 1200});
+        const int32_t picture = drawn.block(Rect{300, 300, 1300, 1200}, 3);
+        const PageResult& page = drawn.build();
+        expect_sound(page);
+        std::vector<const PageRegion*> of_picture;
+        for (const PageRegion& r : page.regions)
+            if (r.blocks == std::vector<int32_t>{picture}) of_picture.push_back(&r);
+        ASSERT_EQ(of_picture.size(), 2u);
+        const PageRegion* text = of_picture[0]->kind == RegionKind::kText ? of_picture[0] : of_picture[1];
+        EXPECT_EQ(text->kind, RegionKind::kText);
+        EXPECT_LE(text->source.left, sentence.left);
+        EXPECT_GE(text->source.right, sentence.right);
+        EXPECT_LE(text->source.top, sentence.top);
+        EXPECT_LT(text->source.bottom, 300 + kLine + 8);
     }
-    drawn.ink(Rect{300, 300 + kLine + 8, 1300, 1200});
-    const int32_t picture = drawn.block(Rect{300, 300, 1300, 1200}, 3);
-    const PageResult& page = drawn.build();
-    expect_sound(page);
-    std::vector<const PageRegion*> of_picture;
-    for (const PageRegion& r : page.regions)
-        if (r.blocks == std::vector<int32_t>{picture}) of_picture.push_back(&r);
-    ASSERT_EQ(of_picture.size(), 2u);
-    const PageRegion* text = of_picture[0]->kind == RegionKind::kText ? of_picture[0] : of_picture[1];
-    EXPECT_EQ(text->kind, RegionKind::kText);
-    EXPECT_LE(text->source.left, sentence.left);
-    EXPECT_GE(text->source.right, sentence.right);
-    EXPECT_LE(text->source.top, sentence.top);
-    EXPECT_LT(text->source.bottom, 300 + kLine + 8);
 }
 
 TEST(Regions, EveryTypeSideBySide) {

@@ -41,11 +41,12 @@ struct TextLine {
 
 // letters_of: the letter-sized marks of `box` (page pixels) on `ink`, in page pixels, sorted by
 // their left edge, and in *large the marks too tall or wide for a letter; both empty when `box`
-// lies off the page or holds too many marks.
-std::vector<Rect> letters_of(PIX* ink, const Rect& box, int32_t line, int32_t dpi, std::vector<Rect>* large) {
+// lies off the page or holds too many marks.  With `dots`, the dots of grey print are joined
+// first.
+std::vector<Rect> letters_of(PIX* ink, const Rect& box, int32_t line, int32_t dpi, bool dots, std::vector<Rect>* large) {
     std::vector<Rect> out;
     // Letters printed in grey come as dots: a small dilation makes each letter one mark again.
-    const int32_t grow = std::max(1, dpi / kDotsPerInch);
+    const int32_t grow = dots ? std::max(1, dpi / kDotsPerInch) : 1;
     const std::vector<Rect> marks = dilated_mark_boxes(ink, box, grow);
     if (marks.size() <= size_t(kMaxMarks)) {
         for (const Rect& mark : marks) {
@@ -179,7 +180,8 @@ void find_text_in_figures(PIX* ink, GroupSet* set, int32_t line) {
         std::vector<Rect> runs;
         for (const Rect& part : areas) {
             std::vector<Rect> large;
-            const std::vector<TextLine> lines = chain_lines(letters_of(ink, part, line, set->dpi(), &large), line);
+            // Beside a photograph the letters are not dilated: their descenders would run into it.
+            const std::vector<TextLine> lines = chain_lines(letters_of(ink, part, line, set->dpi(), !dense, &large), line);
             std::vector<Rect> found = dense ? std::vector<Rect>{} : runs_of(lines, line);
             for (const TextLine& t : lines)
                 if (edge_line(t, box, line, large, found)) found.push_back(t.box);

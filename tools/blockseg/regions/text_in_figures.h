@@ -20,7 +20,8 @@ namespace blockseg::host {
 // page the library segmented) runs of at least three text lines: each line a row of marks of
 // letter size for the page's body lines (`line`, page pixels; 0: nothing done) chained by gaps
 // no wider than a line height, the lines at a regular pitch (the dots of grey print are first
-// joined by a dilation of a hundredth of an inch); also a single line of many letters along the
+// joined by a dilation of a hundredth of an inch, but for the edge strips of a photograph, where
+// it would run descenders into the picture); also a single line of many letters along the
 // figure's top or bottom edge with no graphic beside it in its rows.  Each run or line becomes a
 // new text group over the same member blocks, inside the figure's rectangle and tagged as lying
 // in it (so that it is neither widened over the graphic nor joined with text outside); the figure
