@@ -314,6 +314,22 @@ TEST(Regions, ARegionLowOnTheLeftIsReadAfterOneHighOnTheRight) {
     expect_sound(page);
 }
 
+TEST(Regions, AParagraphAcrossBothColumnsEndsThemAbove) {
+    // Two columns above a paragraph set across both, two more below it; the library read down the
+    // left side first.  The columns below are read after the wide paragraph, the right one above
+    // it before.
+    DrawnPage drawn;
+    const Rect left_top = drawn.text(300, 1150, 400, 5);
+    const Rect left_low = drawn.text(300, 1150, 400 + 10 * kPitch, 5);
+    const Rect right_top = drawn.text(1240, 2090, 400, 5);
+    const Rect across = drawn.text(300, 2090, 400 + 6 * kPitch, 3);
+    const Rect right_low = drawn.text(1240, 2090, 400 + 10 * kPitch, 5);
+    for (const Rect& r : {left_top, left_low, right_top, across, right_low}) drawn.block(r);
+    const PageResult& page = drawn.build();
+    EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1}, {3}, {4}, {2}, {5}}));
+    expect_sound(page);
+}
+
 TEST(Regions, APageNumberColumnIsReadWithTheEntriesItEnds) {
     // A table of contents in two sections: entries, dot leaders stopping short of a column of page
     // numbers; the library read both sections' entries before the numbers.
