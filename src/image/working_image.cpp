@@ -104,7 +104,11 @@ namespace {
 // obtain_storage: obtain_working_image with pixel storage cleared or not (cleared, the pixels are
 // white; not cleared, only the padding behind the last row is).
 int obtain_storage(int32_t bytes_per_row, int32_t height, bool cleared) {
+    // The last image's storage is kept for an image of its size; for another size it is given back
+    // first, so that the two never take memory at the same time.
+    const bool same_size = g_work.work_bytes_per_row == bytes_per_row && g_work.work_height == height;
     release_working_image();
+    if (!same_size) release_kept_storage();
     g_work.work_bytes_per_row = bytes_per_row;
     g_work.work_width = bytes_per_row * 8;
     g_work.work_height = height;
