@@ -334,21 +334,26 @@ bool InkRows::inked_columns(int32_t left, int32_t top, int32_t right, int32_t bo
     if (x0 > x1 || y0 > y1) return false;
     const int32_t wl = x0 / kBitsPerWord;
     const int32_t wr = x1 / kBitsPerWord;
-    std::vector<uint32_t> band(size_t(wr - wl + 1), 0);
-    band_words(y0, y1, wl, wr, band_mark(y0, y1), band.data());
-    int32_t found_first = -1;
-    int32_t found_last = -1;
-    for (int32_t w = wl; w <= wr; ++w) {
-        uint32_t word = band[size_t(w - wl)];
-        if (w == wl) word &= 0xffffffffu >> (x0 % kBitsPerWord);
-        if (w == wr && x1 % kBitsPerWord != 31) word &= ~(0xffffffffu >> (x1 % kBitsPerWord + 1));
-        if (!word) continue;
-        if (found_first < 0) found_first = w * kBitsPerWord + __builtin_clz(word);
-        found_last = w * kBitsPerWord + 31 - __builtin_ctz(word);
-    }
-    if (found_first < 0) return false;
-    *first = found_first;
-    *last = found_last;
+    const int32_t mark = band_mark(y0, y1);
+    // word: the inked columns of word w within x0..x1.
+    auto word = [&](int32_t w) {
+        uint32_t v = column_word(y0, y1, w, mark);
+        if (w == wl) v &= 0xffffffffu >> (x0 % kBitsPerWord);
+        if (w == wr && x1 % kBitsPerWord != 31) v &= ~(0xffffffffu >> (x1 % kBitsPerWord + 1));
+        return v;
+    };
+    // Each word's columns hold ink or not whatever other words are asked about with it: the band
+    // is read from either side only as far as the first word with ink.
+    int32_t w = wl;
+    uint32_t v = 0;
+    while (w <= wr && (v = word(w)) == 0) ++w;
+    if (w > wr) return false;
+    *first = w * kBitsPerWord + __builtin_clz(v);
+    const int32_t found = w;
+    w = wr;
+    while (w > found && (v = word(w)) == 0) --w;
+    if (w == found) v = word(w);
+    *last = w * kBitsPerWord + 31 - __builtin_ctz(v);
     return true;
 }
 
