@@ -17,9 +17,27 @@ struct Run {
     int32_t row = 0;
 };
 
+// The run buffers of the last labeller a thread dropped, taken by its next one: a page's text
+// groups may each label the part of the page around them.
+thread_local std::vector<Run> spare_runs;
+thread_local std::vector<int32_t> spare_parents;
+
 // RunLabeller: marks of an image given row by row, top first.
 class RunLabeller {
 public:
+    RunLabeller() {
+        runs_.swap(spare_runs);
+        parent_.swap(spare_parents);
+        runs_.clear();
+        parent_.clear();
+    }
+    ~RunLabeller() {
+        if (runs_.capacity() > spare_runs.capacity()) runs_.swap(spare_runs);
+        if (parent_.capacity() > spare_parents.capacity()) parent_.swap(spare_parents);
+    }
+    RunLabeller(const RunLabeller&) = delete;
+    RunLabeller& operator=(const RunLabeller&) = delete;
+
     // add_row: the next row, `w` pixels; bits past them are not looked at.  A run joins every run
     // of the row above that touches it, diagonals included; the smaller index stays the root, so a
     // mark's root is its first run in raster order.
@@ -31,6 +49,7 @@ public:
         const l_uint32 last_mask = w % kWordBits == 0 ? ~0u : ~(~0u >> (w % kWordBits));
         l_uint32 carry = 0;  // the previous word's last pixel, in the top bit
         int32_t start = 0;
+        bool inside = false;  // edges alternate: a run's start, then its end
         for (int32_t k = 0; k < words; ++k) {
             const l_uint32 v = k + 1 == words ? row[k] & last_mask : row[k];
             l_uint32 edges = v ^ ((v >> 1) | carry);
@@ -39,14 +58,12 @@ public:
                 const int32_t bit = __builtin_clz(edges);
                 edges &= ~(0x80000000u >> bit);
                 const int32_t x = k * kWordBits + bit;
-                if (v & (0x80000000u >> bit)) {
-                    start = x;
-                } else {
-                    add_run(start, x - 1);
-                }
+                if (inside) add_run(start, x - 1);
+                start = x;
+                inside = !inside;
             }
         }
-        if (carry != 0) add_run(start, w - 1);
+        if (inside) add_run(start, w - 1);
         size_t k = above_;
         for (size_t c = first; c < runs_.size(); ++c) {
             while (k < first && runs_[k].right < runs_[c].left - 1) ++k;
@@ -164,6 +181,12 @@ std::vector<Rect> dilated_mark_boxes(PIX* page, const Rect& clip, int32_t size) 
     std::vector<l_uint32> grown(static_cast<size_t>(words));
     RunLabeller labeller;
     for (int32_t y = 0; y < h; ++y) {
+        // No dilation, the part starting at a word: its rows as the page stores them (the labeller
+        // looks at no bit past the part's width).
+        if (size == 1 && shift == 0) {
+            labeller.add_row(data + size_t(top + y) * size_t(wpl) + size_t(first_word), w);
+            continue;
+        }
         // The part's rows that reach row y, ORed as the page stores them, then aligned to the part.
         std::fill(band.begin(), band.end(), 0u);
         const int32_t y0 = std::max(0, y - after);
@@ -181,6 +204,10 @@ std::vector<Rect> dilated_mark_boxes(PIX* page, const Rect& clip, int32_t size) 
             row[size_t(k)] = v;
         }
         row[size_t(words - 1)] &= last_mask;
+        if (size == 1) {
+            labeller.add_row(row.data(), w);
+            continue;
+        }
         std::fill(grown.begin(), grown.end(), 0u);
         for (int32_t d = -before; d <= after; ++d) or_shifted(row.data(), words, d, grown.data());
         grown[size_t(words - 1)] &= last_mask;
