@@ -916,6 +916,33 @@ TEST(Regions, ASentenceAlongAPicturesEdgeGetsATextRegion) {
     }
 }
 
+TEST(Regions, WhiteLettersInASolidBarGetATextRegion) {
+    DrawnPage drawn;
+    drawn.block(drawn.text(1500, 2200, 1600, 10));  // body text: the page's line height
+    // A running head set in white on a black bar, the whole bar one picture block.
+    const Rect bar{100, 100, 1400, 100 + 2 * kLine};
+    drawn.ink(bar);
+    Rect sentence{INT32_MAX, INT32_MAX, 0, 0};
+    for (int32_t n = 0, x = 150; n < 30; ++n, x += 22 + (n % 5 == 0 ? 14 : 0)) {
+        const Rect letter{x, bar.top + kLine / 2, x + 15, bar.top + kLine / 2 + kLine - 1};
+        BOX* hole = boxCreate(letter.left, letter.top, letter.right - letter.left + 1, letter.bottom - letter.top + 1);
+        pixClearInRect(drawn.pix(), hole);
+        boxDestroy(&hole);
+        sentence = union_rect(sentence, letter);
+    }
+    const int32_t picture = drawn.block(bar, 3);
+    const PageResult& page = drawn.build();
+    expect_sound(page);
+    const PageRegion* text = nullptr;
+    for (const PageRegion& r : page.regions)
+        if (r.blocks == std::vector<int32_t>{picture} && r.kind == RegionKind::kText) text = &r;
+    ASSERT_NE(text, nullptr);
+    EXPECT_LE(text->source.left, sentence.left);
+    EXPECT_GE(text->source.right, sentence.right);
+    EXPECT_LE(text->source.top, sentence.top);
+    EXPECT_GE(text->source.bottom, sentence.bottom);
+}
+
 TEST(Regions, EveryTypeSideBySide) {
     DrawnPage drawn;
     for (uint8_t type = 0; type < 4; ++type) {

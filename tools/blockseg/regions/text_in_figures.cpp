@@ -30,6 +30,8 @@ constexpr int32_t kEdgeLines = 1;            // and lies within this many line h
 constexpr int32_t kClearPercent = 25;        // with no graphic over more than this of its height
 constexpr int32_t kDensePercent = 20;        // a figure with ink over this share is a photograph or a tint:
                                              // only its edge strips are searched (for edge lines)
+constexpr int32_t kSolidPercent = 70;        // a figure with ink over this share is a solid bar or box
+constexpr int32_t kBarLines = 6;             // when no taller than this many line heights (not a dark photograph)
 constexpr int32_t kStripLines = 3;           // each strip this many line heights tall
 constexpr int32_t kMaxMarks = 200000;        // a figure with more marks than this is not searched
 
@@ -157,6 +159,27 @@ bool edge_line(const TextLine& t, const Rect& box, int32_t line, const std::vect
     return true;
 }
 
+// white_lines: the lines of white letters in the solid `box` (page pixels) of `ink`: runs of
+// lines and single lines along its top or bottom edge, as for dark letters, found on the box's
+// ink inverted (not dilated: the few white dots of a tint stay specks), in page pixels.
+std::vector<Rect> white_lines(PIX* ink, const Rect& box, int32_t line) {
+    std::vector<Rect> out;
+    BOX* clip = boxCreate(box.left, box.top, width(box), height(box));
+    PIX* part = clip != nullptr ? pixClipRectangle(ink, clip, nullptr) : nullptr;
+    boxDestroy(&clip);
+    if (part == nullptr) return out;
+    pixInvert(part, part);
+    const Rect inside{0, 0, width(box) - 1, height(box) - 1};
+    std::vector<Rect> large;
+    const std::vector<TextLine> lines = chain_lines(letters_of(part, inside, line, 0, false, &large), line);
+    pixDestroy(&part);
+    out = runs_of(lines, line);
+    for (const TextLine& t : lines)
+        if (edge_line(t, inside, line, large, out)) out.push_back(t.box);
+    for (Rect& r : out) r = Rect{r.left + box.left, r.top + box.top, r.right + box.left, r.bottom + box.top};
+    return out;
+}
+
 }  // namespace
 
 void find_text_in_figures(PIX* ink, GroupSet* set, int32_t line) {
@@ -166,7 +189,9 @@ void find_text_in_figures(PIX* ink, GroupSet* set, int32_t line) {
     for (size_t f = 0; f < count; ++f) {
         if (!groups[f].alive || is_text(groups[f])) continue;
         const Rect box = groups[f].box;
-        if (height(box) < kRunLines * line || width(box) < kLineWidthLines * line) continue;
+        const bool solid = height(box) <= kBarLines * line &&
+                           set->ink().count(box.left, box.top, box.right, box.bottom) * 100 >= kSolidPercent * area(box);
+        if (height(box) < (solid ? 1 : kRunLines) * line || width(box) < kLineWidthLines * line) continue;
         // Text is never so dense; in a photograph or a tint only a line along an edge is looked for,
         // in a strip at the top and at the bottom, which spares the marks of the whole picture.
         const bool dense = set->ink().count(box.left, box.top, box.right, box.bottom) * 100 >= kDensePercent * area(box);
@@ -178,6 +203,8 @@ void find_text_in_figures(PIX* ink, GroupSet* set, int32_t line) {
             if (areas[1].top <= areas[0].bottom) areas.pop_back();
         }
         std::vector<Rect> runs;
+        // A solid bar or box carries its text in white: its letters are the holes in its ink.
+        if (solid) runs = white_lines(ink, box, line);
         for (const Rect& part : areas) {
             std::vector<Rect> large;
             // Beside a photograph the letters are not dilated: their descenders would run into it.

@@ -22,10 +22,12 @@ namespace blockseg::host {
 // no wider than a line height, the lines at a regular pitch (the dots of grey print are first
 // joined by a dilation of a hundredth of an inch, but for the edge strips of a photograph, where
 // it would run descenders into the picture); also a single line of many letters along the
-// figure's top or bottom edge with no graphic beside it in its rows.  Each run or line becomes a
-// new text group over the same member blocks, inside the figure's rectangle and tagged as lying
-// in it (so that it is neither widened over the graphic nor joined with text outside); the figure
-// keeps its rectangle.  Called on the library's own figure blocks, before their pieces join.
+// figure's top or bottom edge with no graphic beside it in its rows; in a solid bar or box of a
+// few lines' height, the same in white letters (a running head on a black bar).  Each run or
+// line becomes a new text group over the same member blocks, inside the figure's rectangle and
+// tagged as lying in it (so that it is neither widened over the graphic nor joined with text
+// outside); the figure keeps its rectangle.  Called on the library's own figure blocks, before
+// their pieces join.
 void find_text_in_figures(PIX* ink, GroupSet* set, int32_t line);
 
 }  // namespace blockseg::host
