@@ -40,7 +40,7 @@ int32_t mirror(int32_t x, int32_t n) { return x < 0 ? -1 - x : x >= n ? 2 * n - 
 // for every variance, in the arithmetic of Leptonica's threshold so that mean x gain truncates alike.
 class Gains {
 public:
-    explicit Gains(float k) : table_(kSquares) {
+    explicit Gains(float k) : table_(kSquares), k_(static_cast<double>(k)) {
         for (int32_t v = 0; v < kSquares; ++v) {
             const float sd = std::sqrt(static_cast<float>(v));
             table_[size_t(v)] = 1.0 - static_cast<double>(k) * (1.0 - static_cast<double>(sd) / kHalfRange);
@@ -49,9 +49,11 @@ public:
     // gain: the gain of variance var.  The mean is truncated and the mean square rounded, so
     // var >= 0; it is held within the table all the same.
     double gain(int32_t var) const { return table_[size_t(std::clamp(var, 0, kSquares - 1))]; }
+    double k() const { return k_; }
 
 private:
     std::vector<double> table_;
+    double k_;
 };
 
 // threshold_row: Sauvola's thresholds of n reduced pixels from the sums s1 and squares s2 over their
@@ -74,10 +76,19 @@ void threshold_row(const uint32_t* s1, const uint32_t* s2, int32_t n, float norm
         const __m128i mean_sq = _mm_unpacklo_epi64(low, high);
         // mean < 256: its square fits the low 16 bits of each lane.
         const __m128i var = _mm_sub_epi32(mean_sq, _mm_mullo_epi16(mean, mean));
-        alignas(16) int32_t v[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(v), var);
-        const __m128d gain_low = _mm_setr_pd(gains.gain(v[0]), gains.gain(v[1]));
-        const __m128d gain_high = _mm_setr_pd(gains.gain(v[2]), gains.gain(v[3]));
+        // The gains computed as the table holds them: the float square root of the variance (held
+        // within the table's range), then 1 - k (1 - sd / 128) in double.
+        const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi32(kSquares - 1);
+        __m128i held = _mm_and_si128(var, _mm_cmpgt_epi32(var, zero));
+        held = _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi32(held, top), top), _mm_andnot_si128(_mm_cmpgt_epi32(held, top), held));
+        const __m128 sd = _mm_sqrt_ps(_mm_cvtepi32_ps(held));
+        // Dividing by 128, a power of two, is multiplying by its exact inverse.
+        const __m128d one = _mm_set1_pd(1.0), vk = _mm_set1_pd(gains.k()), inverse = _mm_set1_pd(1.0 / kHalfRange);
+        const auto gain_of = [&](__m128d sd2) {
+            return _mm_sub_pd(one, _mm_mul_pd(vk, _mm_sub_pd(one, _mm_mul_pd(sd2, inverse))));
+        };
+        const __m128d gain_low = gain_of(_mm_cvtps_pd(sd));
+        const __m128d gain_high = gain_of(_mm_cvtps_pd(_mm_movehl_ps(sd, sd)));
         const __m128i t_low = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(mean), gain_low));
         const __m128i t_high = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(mean, 8)), gain_high));
         const __m128i t = _mm_unpacklo_epi64(t_low, t_high);
@@ -91,6 +102,62 @@ void threshold_row(const uint32_t* s1, const uint32_t* s2, int32_t n, float norm
         const auto mean_sq = static_cast<int32_t>(norm * static_cast<double>(s2[x]) + 0.5);
         out[x] = static_cast<uint8_t>(static_cast<int32_t>(static_cast<double>(mean) * gains.gain(mean_sq - mean * mean)));
     }
+}
+
+// swap_rows: the column sums and sums of squares of a window moved down by one row: row `in`
+// added, row `out` (when not null) taken away, n columns (arithmetic modulo 2^32, as the sums
+// themselves).  Sixteen columns at a time where the processor has SSE2 (a square of a grey level
+// fits 16 bits).
+void swap_rows(const uint8_t* in, const uint8_t* out, int32_t n, uint32_t* sum, uint32_t* sum_sq) {
+    int32_t c = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const auto add4 = [](uint32_t* at, __m128i plus, __m128i minus) {
+        __m128i* p = reinterpret_cast<__m128i*>(at);
+        _mm_storeu_si128(p, _mm_sub_epi32(_mm_add_epi32(_mm_loadu_si128(p), plus), minus));
+    };
+    for (; c + 16 <= n; c += 16) {
+        const __m128i vin = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c));
+        const __m128i vout = out != nullptr ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + c)) : zero;
+        for (int32_t half = 0; half < 2; ++half) {
+            const __m128i a = half == 0 ? _mm_unpacklo_epi8(vin, zero) : _mm_unpackhi_epi8(vin, zero);
+            const __m128i r = half == 0 ? _mm_unpacklo_epi8(vout, zero) : _mm_unpackhi_epi8(vout, zero);
+            const __m128i a2 = _mm_mullo_epi16(a, a), r2 = _mm_mullo_epi16(r, r);
+            uint32_t* s1 = sum + c + 8 * half;
+            uint32_t* s2 = sum_sq + c + 8 * half;
+            add4(s1, _mm_unpacklo_epi16(a, zero), _mm_unpacklo_epi16(r, zero));
+            add4(s1 + 4, _mm_unpackhi_epi16(a, zero), _mm_unpackhi_epi16(r, zero));
+            add4(s2, _mm_unpacklo_epi16(a2, zero), _mm_unpacklo_epi16(r2, zero));
+            add4(s2 + 4, _mm_unpackhi_epi16(a2, zero), _mm_unpackhi_epi16(r2, zero));
+        }
+    }
+#endif
+    for (; c < n; ++c) {
+        const uint32_t a = in[c], r = out != nullptr ? out[c] : 0;
+        sum[c] += a - r;
+        sum_sq[c] += a * a - r * r;
+    }
+}
+
+// slide_row: the sums over a window of `side` columns slid along a row: out[0] given, out[x] =
+// out[x - 1] + column[x + side - 1] - column[x - 1] for 0 < x < n (arithmetic modulo 2^32, as the
+// sums themselves).  Four windows at a time where the processor has SSE2: the four differences
+// summed up within the vector, plus the last window before them.
+void slide_row(const uint32_t* column, int32_t side, int32_t n, uint32_t* out) {
+    int32_t x = 1;
+#if defined(__SSE2__)
+    __m128i last = _mm_set1_epi32(static_cast<int>(out[0]));
+    for (; x + 4 <= n; x += 4) {
+        __m128i d = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column + x + side - 1)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + x - 1)));
+        d = _mm_add_epi32(d, _mm_slli_si128(d, 4));
+        d = _mm_add_epi32(d, _mm_slli_si128(d, 8));
+        const __m128i v = _mm_add_epi32(d, last);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), v);
+        last = _mm_shuffle_epi32(v, 0xff);
+    }
+#endif
+    for (; x < n; ++x) out[x] = out[x - 1] + column[x + side - 1] - column[x - 1];
 }
 
 // Bit orders of one byte of a comparison mask: bit j (byte j of the group in memory) is pixel
@@ -129,7 +196,23 @@ uint32_t ink_word(const uint8_t* g, const uint8_t* t, const MaskOrder& order) {
 void reduce_rows(const uint8_t* a, const uint8_t* b, int32_t n, uint8_t* out) {
     // Whole words of four grey pixels give two reduced pixels each.
     const int32_t words = n / 2;
-    for (int32_t m = 0; m < words; ++m) {
+    int32_t m = 0;
+#if defined(__SSE2__)
+    if constexpr (kSwap == 3) {
+        // Four words at a time: the sums of byte pairs, which in a word are pixels 3 + 2 and 1 + 0,
+        // so each two neighbouring sums change places.
+        const __m128i low = _mm_set1_epi16(0xff);
+        const auto pairs = [&low](__m128i v) { return _mm_add_epi16(_mm_and_si128(v, low), _mm_srli_epi16(v, 8)); };
+        for (; m + 4 <= words; m += 4) {
+            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4 * m));
+            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * m));
+            __m128i mean = _mm_srli_epi16(_mm_add_epi16(pairs(va), pairs(vb)), 2);
+            mean = _mm_shufflehi_epi16(_mm_shufflelo_epi16(mean, 0xb1), 0xb1);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * m), _mm_packus_epi16(mean, mean));
+        }
+    }
+#endif
+    for (; m < words; ++m) {
         const uint8_t* pa = a + 4 * m;
         const uint8_t* pb = b + 4 * m;
         out[2 * m] = uint8_t((pa[0 ^ kSwap] + pa[1 ^ kSwap] + pb[0 ^ kSwap] + pb[1 ^ kSwap]) >> 2);
@@ -213,39 +296,22 @@ PixPtr sauvola_ink(PIX* grey, int32_t half, float k) {
     std::vector<uint8_t> thresholds(size_t(rw) * size_t(rh));
     std::vector<uint32_t> sum(size_t(padded), 0), sum_sq(size_t(padded), 0);
     std::vector<uint32_t> window(static_cast<size_t>(rw)), window_sq(static_cast<size_t>(rw));  // per window
-    const auto add_row = [&](int32_t r, bool remove) {
-        const uint8_t* row = reduced.data() + size_t(r) * size_t(padded);
-        if (remove) {
-            for (int32_t c = 0; c < padded; ++c) {
-                sum[size_t(c)] -= row[c];
-                sum_sq[size_t(c)] -= uint32_t{row[c]} * row[c];
-            }
-        } else {
-            for (int32_t c = 0; c < padded; ++c) {
-                sum[size_t(c)] += row[c];
-                sum_sq[size_t(c)] += uint32_t{row[c]} * row[c];
-            }
-        }
-    };
-    for (int32_t r = -half; r <= half; ++r) add_row(mirror(r, rh), false);
+    const auto row_of = [&](int32_t r) { return reduced.data() + size_t(r) * size_t(padded); };
+    for (int32_t r = -half; r <= half; ++r) swap_rows(row_of(mirror(r, rh)), nullptr, padded, sum.data(), sum_sq.data());
     for (int32_t i = 0; i < rh; ++i) {
         if (i > 0) {
-            add_row(mirror(i - half - 1, rh), true);
-            add_row(mirror(i + half, rh), false);
+            swap_rows(row_of(mirror(i + half, rh)), row_of(mirror(i - half - 1, rh)), padded, sum.data(),
+                      sum_sq.data());
         }
         uint32_t s = 0, s2 = 0;
         for (int32_t c = 0; c < side; ++c) {
             s += sum[size_t(c)];
             s2 += sum_sq[size_t(c)];
         }
-        for (int32_t x = 0; x < rw; ++x) {
-            if (x > 0) {
-                s += sum[size_t(x + side - 1)] - sum[size_t(x - 1)];
-                s2 += sum_sq[size_t(x + side - 1)] - sum_sq[size_t(x - 1)];
-            }
-            window[size_t(x)] = s;
-            window_sq[size_t(x)] = s2;
-        }
+        window[0] = s;
+        window_sq[0] = s2;
+        slide_row(sum.data(), side, rw, window.data());
+        slide_row(sum_sq.data(), side, rw, window_sq.data());
         threshold_row(window.data(), window_sq.data(), rw, norm_mean, norm, *gains,
                       thresholds.data() + size_t(i) * size_t(rw));
     }
