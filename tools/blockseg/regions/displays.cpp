@@ -20,11 +20,11 @@ constexpr int32_t kApartPercent = 15;       // the blank above and below it exce
 constexpr int32_t kSharedRowsPercent = 25;  // a block goes with each piece holding this share of its rows
 constexpr size_t kFewestLines = 3;          // a group of fewer lines holds no display between text
 
-// Line: a line of the group and the columns its ink spans.
+// Line: a line of the group, and whether it leaves the group's left and right margins blank.
 struct Line {
     LineSpan rows;
-    int32_t left = 0;
-    int32_t right = 0;
+    bool indented = false;  // no ink within a line height of the group's left edge
+    bool short_end = false; // none within two of its right edge
 };
 
 int32_t median(std::vector<int32_t> values) {
@@ -35,7 +35,7 @@ int32_t median(std::vector<int32_t> values) {
 
 // cut_rows: the rows after which the group is divided: above and below each run of displayed
 // lines that follows text.
-std::vector<int32_t> cut_rows(const std::vector<Line>& lines, const Rect& box) {
+std::vector<int32_t> cut_rows(const std::vector<Line>& lines) {
     std::vector<int32_t> heights;
     std::vector<int32_t> gaps;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -44,8 +44,8 @@ std::vector<int32_t> cut_rows(const std::vector<Line>& lines, const Rect& box) {
     }
     const int32_t h = median(heights);
     const int32_t apart = median(gaps) + kApartPercent * h / 100;
-    auto ended = [&](const Line& l) { return box.right - l.right >= kShortPercent * h / 100; };
-    auto displayed = [&](const Line& l) { return l.left - box.left >= kIndentPercent * h / 100 && ended(l); };
+    auto ended = [&](const Line& l) { return l.short_end; };
+    auto displayed = [&](const Line& l) { return l.indented && l.short_end; };
     auto gap_before = [&](size_t i) { return lines[i].rows.top - lines[i - 1].rows.bottom - 1; };
     std::vector<int32_t> cuts;
     for (size_t i = 0; i < lines.size();) {
@@ -79,13 +79,20 @@ void divide_displays(GroupSet* set, const std::vector<PageBlock>& blocks) {
             groups[i].members.size() < 2 || size_t(groups[i].lines.lines) < kFewestLines)
             continue;
         const Rect box = groups[i].box;
+        const int32_t indent = kIndentPercent * groups[i].lines.height / 100;
+        const int32_t short_end = kShortPercent * groups[i].lines.height / 100;
         std::vector<Line> lines;
+        int32_t first = 0;
+        int32_t last = 0;
         for (const LineSpan& rows : find_lines(ink, box, set->dpi())) {
-            Line l{rows, 0, 0};
-            if (ink.inked_columns(box.left, rows.top, box.right, rows.bottom, &l.left, &l.right)) lines.push_back(l);
+            // Only the margins are looked at, the line's columns as inked_columns() tells them.
+            Line l{rows, false, false};
+            l.indented = !ink.inked_columns(box.left, rows.top, box.left + indent - 1, rows.bottom, &first, &last);
+            l.short_end = !ink.inked_columns(box.right - short_end + 1, rows.top, box.right, rows.bottom, &first, &last);
+            lines.push_back(l);
         }
         if (lines.size() < kFewestLines) continue;
-        const std::vector<int32_t> cuts = cut_rows(lines, box);
+        const std::vector<int32_t> cuts = cut_rows(lines);
         if (cuts.empty()) continue;
         // The pieces' rows, tightened; each block to the pieces holding a good share of its rows.
         std::vector<Rect> pieces;

@@ -103,6 +103,15 @@ bool divide_joined_columns(GroupSet* set, const std::vector<PageBlock>& blocks) 
     for (size_t i = 0; i < groups.size(); ++i) {
         const RegionGroup& g = groups[i];
         if (!g.alive || !is_text(g) || g.figure >= 0 || g.members.size() < 2 || g.lines.lines == 0) continue;
+        // Only a group with two blocks side by side (one ending left of where another starts)
+        // can hold two columns.
+        int32_t rightmost_left = INT32_MIN;
+        int32_t leftmost_right = INT32_MAX;
+        for (const int32_t m : g.members) {
+            rightmost_left = std::max(rightmost_left, blocks[size_t(m)].source.left);
+            leftmost_right = std::min(leftmost_right, blocks[size_t(m)].source.right);
+        }
+        if (rightmost_left <= leftmost_right) continue;
         const int32_t own = joined_line_height(*set, g, blocks);
         const int32_t gutter = kJoinedGutterPercent * own / 100;
         const Rect box = g.box;

@@ -18,6 +18,11 @@ constexpr int32_t kRuleLines = 4;         // a rule is at least this many line h
                                           // column of numbers); a letter's bar fills the rows of a box as
                                           // narrow as itself
 
+constexpr int32_t kMarginPercent = 25;      // a wide group's ink starts within this share of its width from
+                                            // either side, so that a rule across its ink fills
+constexpr int32_t kMiddleFillPercent = 90;  // this share of the middle columns at least (95 % of the ink's
+                                            // width, any blank of it among them)
+
 // Piece: rows of a group between rules (or its edges), with or without a rule above and below.
 struct Piece {
     int32_t top = 0;
@@ -56,6 +61,18 @@ void cut_sides(const InkRows& ink, Rect* box, int32_t step, int32_t top, int32_t
         while (inside(x) && frame_column(ink, x, top, bottom)) x += step;
         edge = x;
     }
+}
+
+// may_hold_rule: some row of `box` is inked over nearly all of the box's middle columns, as a
+// rule across the ink of the box is (a quick look before the ink's own columns are counted).
+bool may_hold_rule(const InkRows& ink, const Rect& box) {
+    const int32_t margin = width(box) * kMarginPercent / 100;
+    const int32_t left = box.left + margin;
+    const int32_t right = box.right - margin;
+    const int64_t need = int64_t(right - left + 1) * kMiddleFillPercent;
+    for (int32_t y = box.top; y <= box.bottom; ++y)
+        if (int64_t(ink.row_pixels(y, left, right)) * 100 >= need) return true;
+    return false;
 }
 
 // pieces_between_rules: the inked rows of `box` between its rules, top to bottom; empty when the
@@ -105,8 +122,9 @@ void trim_rules(GroupSet* set, int32_t line) {
     for (size_t i = 0; i < count; ++i) {
         if (!groups[i].alive || !is_text(groups[i]) || groups[i].figure >= 0 || groups[i].lines.lines == 0) continue;
         Rect box = groups[i].box;
-        if (!tighten_to_ink(ink, &box)) continue;
         const int32_t length = kRuleLines * std::max(line, groups[i].lines.height);
+        if (width(box) >= length && !may_hold_rule(ink, box)) continue;
+        if (!tighten_to_ink(ink, &box)) continue;
         std::vector<Rect> kept;
         for (const Piece& p : pieces_between_rules(ink, box, length)) {
             Rect piece{box.left, p.top, box.right, p.bottom};
