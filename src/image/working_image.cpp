@@ -73,6 +73,17 @@ int32_t scale_coordinate(int32_t c, int32_t work_width, int32_t src_width) {
     return static_cast<int32_t>(std::clamp<int64_t>(scaled, INT32_MIN, INT32_MAX));
 }
 
+// Source rows sampled ahead of the one being resampled when it is asked for from memory.
+constexpr int64_t kPrefetchSamples = 4;
+// Bytes of a cache line, the unit in which a row is asked for.
+constexpr int32_t kCacheLineBytes = 64;
+
+// prefetch_row: asks the processor to bring the bytes of a source row into its caches.
+void prefetch_row(const uint8_t* row, int32_t bytes) {
+    for (int32_t i = 0; i < bytes; i += kCacheLineBytes) __builtin_prefetch(row + i);
+    __builtin_prefetch(row + bytes - 1);
+}
+
 // page_row_plan: the row plan for rows of src_bytes into rows of dst_bytes with the kernels of the
 // current feature word: the thread's last one when it fits, else a new one in its place.  nullptr
 // when the storage of a new one is not granted.
@@ -165,10 +176,16 @@ int normalize_image() {
     // The last row is never sampled: it is cleared first, and overwritten only when it is row 0.
     std::memset(g_work.work_rows[g_work.work_height - 1], 0, size_t(dst_bytes));
     resample(request.src_rows[0], g_work.work_rows[0]);
-    for_each_sample<SampleAxis::kRows>(request.src_height, g_work.work_height,
-                                       [&](int64_t d, int64_t s) {
-                                           resample(request.src_rows[s], g_work.work_rows[d]);
-                                       });
+    // The rows are read far apart, which the processor does not foresee: each one is asked for
+    // while the one kPrefetchSamples samples before it is resampled.
+    const int64_t ahead =
+        kPrefetchSamples * ((int64_t{request.src_height} + g_work.work_height - 1) / g_work.work_height);
+    const int64_t last = request.src_height - 1;
+    for_each_sample<SampleAxis::kRows>(
+        request.src_height, g_work.work_height, [&](int64_t d, int64_t s) {
+            prefetch_row(request.src_rows[std::min(s + ahead, last)], src_bytes);
+            resample(request.src_rows[s], g_work.work_rows[d]);
+        });
     return 1;
 }
 
