@@ -13,13 +13,16 @@
 //                    at -j 1 on the sample page in every kind of input, direct decoders against
 //                    Leptonica's readers
 //   --quick          one short repetition each: a smoke run, not a measurement
-//   --kinds-only     with --command: only the command on every kind of input (no library
-//                    benchmarks, no -j series); its section alone is printed
+//   --command-only   with --command: only the command's figures (the -j series beside the
+//                    machine's own scaling, every kind of input), without the library's
+//                    benchmarks; their sections alone are printed
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -44,7 +47,7 @@ constexpr int32_t kKindRounds = 5;
 
 constexpr const char* kUsage =
     "usage: blockseg_bench [--report=FILE] [--sample=FILE] [--repetitions=N] [--min-time=S]\n"
-    "                      [--max-threads=N] [--command=PATH] [--quick] [--kinds-only] [Google Benchmark options]\n";
+    "                      [--max-threads=N] [--command=PATH] [--quick] [--command-only] [Google Benchmark options]\n";
 
 // value_of: the text after "--name=" when arg is that option.
 bool value_of(const std::string& arg, const std::string& name, std::string* value) {
@@ -76,7 +79,7 @@ int main(int argc, char** argv) {
     using namespace blockseg::bench;
     RunSettings settings;
     std::string report_path, command;
-    bool kinds_only = false;
+    bool command_only = false;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -109,8 +112,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "blockseg_bench: --min-time wants seconds above 0, not '%s'\n", v.c_str());
                 return 2;
             }
-        } else if (arg == "--kinds-only") {
-            kinds_only = true;
+        } else if (arg == "--command-only") {
+            command_only = true;
         } else if (arg == "--quick") {
             settings.repetitions = 1;
             settings.min_time = 0.01;
@@ -135,16 +138,28 @@ int main(int argc, char** argv) {
 
     const std::string load_at_start = load_average();
 #ifdef BLOCKSEG_BENCH_INPUT_KINDS
-    if (kinds_only) {
+    if (command_only) {
         if (command.empty()) {
-            std::fputs("blockseg_bench: --kinds-only wants --command=PATH\n", stderr);
+            std::fputs("blockseg_bench: --command-only wants --command=PATH\n", stderr);
             return 2;
         }
+        // The thread counts of the library's series: 1, 2, 4, ... below the number of cores, and that number.
+        const int32_t cores = std::max(1, int32_t(std::thread::hardware_concurrency()));
+        const int32_t limit = settings.max_threads > 0 ? std::min(settings.max_threads, cores) : cores;
+        std::vector<int32_t> counts;
+        for (int32_t k = 1; k < limit; k *= 2) counts.push_back(k);
+        counts.push_back(limit);
+        ReportInputs inputs;
+        inputs.batch = time_command_batches(command, sample_path(), kBatchPages, counts,
+                                            settings.repetitions > 1 ? kBatchRounds : 1);
+        if (!inputs.batch.problem.empty()) std::fprintf(stderr, "blockseg_bench: %s\n", inputs.batch.problem.c_str());
+        const std::vector<LoopScaling> machine = arithmetic_scaling(counts, kBatchRounds);
         const InputKinds kinds = time_input_kinds(command, sample_path(), kKindPages,
                                                   settings.repetitions > 1 ? kKindRounds : 1);
         if (!kinds.problem.empty()) std::fprintf(stderr, "blockseg_bench: %s\n", kinds.problem.c_str());
-        std::cout << "load average " << load_at_start << '\n' << input_kinds_section(kinds, {}, {});
-        return kinds.problem.empty() ? 0 : 1;
+        std::cout << "load average " << load_at_start << '\n'
+                  << command_batch_section(inputs) << input_kinds_section(kinds, inputs.batch, machine);
+        return kinds.problem.empty() && inputs.batch.problem.empty() ? 0 : 1;
     }
 #endif
     // Every page is drawn before the first measurement.

@@ -443,6 +443,12 @@ void write_command_batch(std::ostringstream& md, const ReportInputs& in) {
 
 }  // namespace
 
+std::string command_batch_section(const ReportInputs& in) {
+    std::ostringstream md;
+    write_command_batch(md, in);
+    return md.str();
+}
+
 std::string build_report(const MedianCollector& res, const ReportInputs& in) {
     std::ostringstream md;
     write_header(md, in);

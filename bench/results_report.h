@@ -56,4 +56,8 @@ struct ReportInputs {
 // the inner steps and the scaling series.
 std::string build_report(const MedianCollector& results, const ReportInputs& inputs);
 
+// command_batch_section: the report's section of the command on a batch with every -j (from
+// "## The command on a batch" on), as build_report writes it.
+std::string command_batch_section(const ReportInputs& inputs);
+
 }  // namespace blockseg::bench
