@@ -54,10 +54,14 @@ public:
             const l_uint32 v = k + 1 == words ? row[k] & last_mask : row[k];
             l_uint32 edges = v ^ ((v >> 1) | carry);
             carry = v << (kWordBits - 1);
-            while (edges != 0) {
-                const int32_t bit = __builtin_clz(edges);
-                edges &= ~(0x80000000u >> bit);
-                const int32_t x = k * kWordBits + bit;
+            if (edges == 0) continue;
+            // The word's edges found from its lowest bit (each step clears one, independent of
+            // finding where it is), then taken from the left.
+            int32_t at[kWordBits];
+            int32_t m = 0;
+            for (; edges != 0; edges &= edges - 1) at[m++] = kWordBits - 1 - __builtin_ctz(edges);
+            while (m > 0) {
+                const int32_t x = k * kWordBits + at[--m];
                 if (inside) add_run(start, x - 1);
                 start = x;
                 inside = !inside;
@@ -67,11 +71,17 @@ public:
         size_t k = above_;
         for (size_t c = first; c < runs_.size(); ++c) {
             while (k < first && runs_[k].right < runs_[c].left - 1) ++k;
+            // The root of run c, kept as it joins the marks above it (each run of the row above
+            // comes before it, so the first one it touches takes it in).
+            int32_t root = int32_t(c);
             for (size_t p = k; p < first && runs_[p].left <= runs_[c].right + 1; ++p) {
                 const int32_t a = root_of(int32_t(p));
-                const int32_t b = root_of(int32_t(c));
-                if (a < b) parent_[size_t(b)] = a;
-                else if (b < a) parent_[size_t(a)] = b;
+                if (a < root) {
+                    parent_[size_t(root)] = a;
+                    root = a;
+                } else if (root < a) {
+                    parent_[size_t(a)] = root;
+                }
             }
         }
         above_ = first;
