@@ -39,10 +39,17 @@ void grow_line_art(PIX* ink, GroupSet* set, int32_t line) {
     const InkRows& rows = set->ink();
     const int32_t reach = kReachLines * line;
     const int32_t look = kLookInchesPerSide * set->dpi();
+    std::vector<Rect> found;  // the drawings grown so far
     for (RegionGroup& g : set->groups()) {
         if (!g.alive || !is_text(g) || g.figure >= 0 || g.lines.lines == 0 || g.lines.lines > kPieceLines) continue;
         const Rect b = g.box;
         if (rows.count(b.left, b.top, b.right, b.bottom) * 100 >= kThinInkPercent * area(b)) continue;
+        // Another piece of a drawing found already.
+        const auto inside = [&](const Rect& art) { return intersection_area(art, b) == area(b); };
+        if (std::any_of(found.begin(), found.end(), inside)) {
+            g.kind = RegionKind::kDrawing;
+            continue;
+        }
         // A stroke running on beyond the group crosses its edge: the rows and columns just outside
         // it are blank around a block of text.
         if (!crosses_edge(rows, b)) continue;
@@ -60,24 +67,36 @@ void grow_line_art(PIX* ink, GroupSet* set, int32_t line) {
         }
         if (letters >= kLetters || !far) continue;
         // The strokes (marks longer than the reach) meeting the group, then every stroke meeting
-        // the rectangle so far, until none is added; letters never widen it.
-        const std::vector<Rect> marks = dilated_mark_boxes(ink, grown(b, look, rows), 1);
+        // the rectangle so far, until none is added; letters never widen it.  The marks are
+        // labelled a reach around the rectangle, again around the grown one while it comes
+        // within a reach of the part labelled, and no farther than `look` from the group.
+        const Rect bound = grown(b, look, rows);
         Rect art = b;
-        std::vector<bool> taken(marks.size(), false);
-        for (bool added = true; added;) {
-            added = false;
-            for (size_t m = 0; m < marks.size(); ++m) {
-                const Rect& r = marks[m];
-                if (taken[m] || std::max(width(r), height(r)) < reach || intersection_area(r, art) == 0) continue;
-                taken[m] = true;
-                art = union_of(art, r);
-                added = true;
+        for (Rect part = grown(b, 2 * reach, rows);;) {
+            const std::vector<Rect> marks = dilated_mark_boxes(ink, part, 1);
+            std::vector<bool> taken(marks.size(), false);
+            for (bool added = true; added;) {
+                added = false;
+                for (size_t m = 0; m < marks.size(); ++m) {
+                    const Rect& r = marks[m];
+                    if (taken[m] || std::max(width(r), height(r)) < reach || intersection_area(r, art) == 0) continue;
+                    taken[m] = true;
+                    art = union_of(art, r);
+                    added = true;
+                }
             }
+            const Rect wider = grown(art, 2 * reach, rows);
+            const Rect next{std::max(wider.left, bound.left), std::max(wider.top, bound.top),
+                            std::min(wider.right, bound.right), std::min(wider.bottom, bound.bottom)};
+            if (next.left >= part.left && next.top >= part.top && next.right <= part.right && next.bottom <= part.bottom)
+                break;
+            part = union_of(part, next);
         }
         if (rows.count(art.left, art.top, art.right, art.bottom) * 100 >= kThinInkPercent * area(art)) continue;
         g.kind = RegionKind::kDrawing;
         g.box = art;
         g.working = set->working_of(art);
+        found.push_back(art);
     }
 }
 
