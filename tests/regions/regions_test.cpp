@@ -755,6 +755,33 @@ TEST(Regions, AStretchedSpaceJoinsALineButNotAGutterOrATablesHeads) {
     }
 }
 
+// A line of small letters as high as the lines above it, made taller by parentheses and
+// descenders, continues them; the same line above them stays apart (it may be their heading).
+TEST(Regions, ALineTallerByItsParenthesesContinuesTheLinesAboveIt) {
+    constexpr int32_t kSmall = 24;   // height of small letters, pixels
+    constexpr int32_t kAbove = 8;    // rows parentheses reach above them
+    constexpr int32_t kBelow = 16;   // and below them
+    constexpr int32_t kStroke = 3;   // width of a parenthesis, pixels
+    for (const bool tall_below : {true, false}) {
+        SCOPED_TRACE(tall_below ? "tall line below" : "tall line above");
+        DrawnPage drawn;
+        const int32_t top = 400;
+        const int32_t tall_top = tall_below ? top + 2 * kPitch : top;
+        const Rect tall = drawn.text(300, 1400, tall_top, 1, kSmall);
+        for (int32_t x = 320; x < tall.right; x += 120) drawn.ink(Rect{x, tall_top - kAbove, x + kStroke - 1, tall_top + kSmall + kBelow - 1});
+        const Rect tall_ink{tall.left, tall_top - kAbove, tall.right, tall_top + kSmall + kBelow - 1};
+        const Rect pair = drawn.text(300, 800, tall_below ? top : top + kPitch + kBelow, 2, kSmall);
+        if (tall_below) drawn.block(pair);
+        drawn.block(tall_ink);
+        if (!tall_below) drawn.block(pair);
+        const PageResult& page = drawn.build();
+        const auto expected = tall_below ? std::vector<std::vector<int32_t>>{{1, 2}}
+                                         : std::vector<std::vector<int32_t>>{{1}, {2}};
+        EXPECT_EQ(members(page), expected);
+        expect_sound(page);
+    }
+}
+
 TEST(Regions, FiguresJoinTheirPiecesAndKeepCaptionsAndLabels) {
     DrawnPage drawn;
     drawn.ink(Rect{300, 300, 1300, 1300});

@@ -117,6 +117,36 @@ private:
     std::map<std::pair<size_t, size_t>, Pair> pairs_;
 };
 
+// edge_line: the rows of g's first line (`first`) or last line, over g's columns: every row holding
+// any ink counts (the thin stem of a descender holds too little for a line of its own).
+Rect edge_line(const GroupSet& set, const RegionGroup& g, bool first) {
+    const int32_t step = first ? 1 : -1;
+    const int32_t start = first ? g.lines.first_top : g.lines.last_bottom;
+    const int32_t end = first ? g.lines.last_bottom : g.lines.first_top;
+    const int32_t join = std::max(1, set.dpi() / kJoinRowsPerInch);
+    int32_t y = start;
+    int32_t blank = 0;
+    for (int32_t next = start + step; next != end + step && blank <= join; next += step) {
+        if (set.ink().any(next, g.box.left, g.box.right)) {
+            y = next;
+            blank = 0;
+        } else {
+            ++blank;
+        }
+    }
+    return Rect{g.box.left, std::min(start, y), g.box.right, std::max(start, y)};
+}
+
+// same_body: the single line of `single` and the line of `other` next to it have lower-case
+// letters of one height (a name set a size larger above an address of the same width does not).
+bool same_body(const GroupSet& set, const RegionGroup& single, const RegionGroup& other) {
+    const bool single_above = single.box.top < other.box.top;
+    const LineMeasures next = measure_lines(set.ink(), edge_line(set, other, single_above), set.dpi());
+    const int32_t bs = single.lines.body;
+    const int32_t bo = next.body;
+    return bs > 0 && bo > 0 && std::max(bs, bo) * 100 <= kSameBodyPercent * std::min(bs, bo);
+}
+
 // PageText: measures of the page's body text, taken again before each sweep of column joins.
 struct PageText {
     int32_t line = 0;   // median height of a line (0: unknown)
@@ -158,9 +188,13 @@ bool compatible_type(const GroupSet& set, Memo* memo, const PageText& page, size
                std::abs(step - page.pitch) * 100 <= (kSamePitchPercent - 100) * page.pitch;
     }
     const RegionGroup& single = a.lines.lines < 2 ? a : b;
+    const RegionGroup& other = a.lines.lines < 2 ? b : a;
     const int32_t hs = line_height(single);
-    const int32_t ho = line_height(a.lines.lines < 2 ? b : a);
-    return hs * 100 <= kTallerLinePercent * ho && hs * 100 >= kShorterLinePercent * ho;
+    const int32_t ho = line_height(other);
+    if (hs * 100 < kShorterLinePercent * ho) return false;
+    // Parentheses and descenders may make a line below others as tall as a heading: its small
+    // letters tell (a taller line above them may be their heading whatever its letters).
+    return hs * 100 <= kTallerLinePercent * ho || (single.box.top > other.box.top && same_body(set, single, other));
 }
 
 // Alignment: how b, below a, continues a's column.
@@ -195,36 +229,6 @@ Alignment alignment(const RegionGroup& above, const RegionGroup& below, int32_t 
     const bool first_line = narrow.lines.lines < 2 && w.right - n.right <= flush &&
                             width(n) * 100 >= kFirstLinePercent * width(w);
     return first_line ? Alignment::kFlush : Alignment::kNone;
-}
-
-// edge_line: the rows of g's first line (`first`) or last line, over g's columns: every row holding
-// any ink counts (the thin stem of a descender holds too little for a line of its own).
-Rect edge_line(const GroupSet& set, const RegionGroup& g, bool first) {
-    const int32_t step = first ? 1 : -1;
-    const int32_t start = first ? g.lines.first_top : g.lines.last_bottom;
-    const int32_t end = first ? g.lines.last_bottom : g.lines.first_top;
-    const int32_t join = std::max(1, set.dpi() / kJoinRowsPerInch);
-    int32_t y = start;
-    int32_t blank = 0;
-    for (int32_t next = start + step; next != end + step && blank <= join; next += step) {
-        if (set.ink().any(next, g.box.left, g.box.right)) {
-            y = next;
-            blank = 0;
-        } else {
-            ++blank;
-        }
-    }
-    return Rect{g.box.left, std::min(start, y), g.box.right, std::max(start, y)};
-}
-
-// same_body: the single line of `single` and the line of `other` next to it have lower-case
-// letters of one height (a name set a size larger above an address of the same width does not).
-bool same_body(const GroupSet& set, const RegionGroup& single, const RegionGroup& other) {
-    const bool single_above = single.box.top < other.box.top;
-    const LineMeasures next = measure_lines(set.ink(), edge_line(set, other, single_above), set.dpi());
-    const int32_t bs = single.lines.body;
-    const int32_t bo = next.body;
-    return bs > 0 && bo > 0 && std::max(bs, bo) * 100 <= kSameBodyPercent * std::min(bs, bo);
 }
 
 // clear_gap: the rows between a's last line and b's first line, over the columns both share, hold
