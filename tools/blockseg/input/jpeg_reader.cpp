@@ -14,6 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "input/pix_rows.h"
 
@@ -29,12 +32,47 @@ constexpr double kCentimetresPerInch = 2.54;
 // Leptonica's weights of red, green and blue in a grey level.
 constexpr float kRedWeight = 0.3f, kGreenWeight = 0.5f, kBlueWeight = 0.2f;
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define BLOCKSEG_LUMINANCE_AVX2 1
+// luminance_avx2: luminance_row's levels eight pixels at a time with AVX2 (the same operations in
+// the same order, no fused multiply-add); returns the pixels done, a multiple of eight.
+__attribute__((target("avx2"))) int32_t luminance_avx2(const uint8_t* rgbx, int32_t n, uint8_t* grey) {
+    const __m256 red = _mm256_set1_ps(kRedWeight), green = _mm256_set1_ps(kGreenWeight);
+    const __m256 blue = _mm256_set1_ps(kBlueWeight), half = _mm256_set1_ps(0.5f);
+    const __m256i low = _mm256_set1_epi32(0xff);
+    int32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rgbx + size_t(x) * kRgbxBytes));
+        const __m256 r = _mm256_cvtepi32_ps(_mm256_and_si256(v, low));
+        const __m256 g = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 8), low));
+        const __m256 b = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 16), low));
+        const __m256 sum =
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(red, r), _mm256_mul_ps(green, g)), _mm256_mul_ps(blue, b));
+        const __m256i whole = _mm256_cvttps_epi32(sum);
+        const __m256 fraction = _mm256_sub_ps(sum, _mm256_cvtepi32_ps(whole));
+        // The comparison's mask is -1 where the level rounds up.
+        const __m256i level = _mm256_sub_epi32(whole, _mm256_castps_si256(_mm256_cmp_ps(fraction, half, _CMP_GE_OQ)));
+        const __m256i words = _mm256_packs_epi32(level, level);
+        const __m256i bytes = _mm256_packus_epi16(words, words);  // levels 0-3 and 4-7 at the start of each half
+        const int32_t first = _mm_cvtsi128_si32(_mm256_castsi256_si128(bytes));
+        const int32_t second = _mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1));
+        std::memcpy(grey + x, &first, 4);
+        std::memcpy(grey + x + 4, &second, 4);
+    }
+    return x;
+}
+#endif
+
 // luminance_row: Leptonica's grey level of each of n RGBX pixels: the weighted sum in float, rounded
 // by adding one half in double and truncating.  The sum is below 256, so adding the half is exact in
 // double: the level is the truncated sum, plus one when the sum's fraction is at least one half, which
-// four pixels at a time compute alike in float.
+// four pixels at a time compute alike in float (eight with AVX2, where the processor has it).
 void luminance_row(const uint8_t* rgbx, int32_t n, uint8_t* grey) {
     int32_t x = 0;
+#if defined(BLOCKSEG_LUMINANCE_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) x = luminance_avx2(rgbx, n, grey);
+#endif
 #if defined(__SSE2__)
     const __m128 red = _mm_set1_ps(kRedWeight), green = _mm_set1_ps(kGreenWeight), blue = _mm_set1_ps(kBlueWeight);
     const __m128i low = _mm_set1_epi32(0xff);
