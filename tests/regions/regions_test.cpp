@@ -782,6 +782,20 @@ TEST(Regions, ALineTallerByItsParenthesesContinuesTheLinesAboveIt) {
     }
 }
 
+// Specks in the blank between two pieces of a paragraph (a poor scan) are no rule: the pieces join.
+TEST(Regions, SpecksBetweenTwoPiecesOfAParagraphAreNoRule) {
+    constexpr int32_t kSpeck = 3;  // side of a speck, pixels
+    DrawnPage drawn;
+    const int32_t top = 400;
+    drawn.block(drawn.text(300, 1400, top, 4));
+    drawn.block(drawn.text(300, 1400, top + 4 * kPitch, 4));
+    const int32_t gap = top + 3 * kPitch + kLine + 4;  // inside the blank below the first piece's last line
+    for (int32_t x = 350; x < 1400; x += 230) drawn.ink(Rect{x, gap, x + kSpeck - 1, gap + kSpeck - 1});
+    const PageResult& page = drawn.build();
+    EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1, 2}}));
+    expect_sound(page);
+}
+
 TEST(Regions, FiguresJoinTheirPiecesAndKeepCaptionsAndLabels) {
     DrawnPage drawn;
     drawn.ink(Rect{300, 300, 1300, 1300});

@@ -46,6 +46,7 @@ constexpr int32_t kSameHeightPercent = 130;   // two pieces of many lines: their
                                               // (the median of two or three lines varies with their letters)
 constexpr int32_t kSamePitchPercent = 110;    // or their line pitches (type a size apart differs by 20 %)
 constexpr int32_t kRulePercent = 35;          // a run of ink lower than this in a gap is a rule
+constexpr int32_t kRuleLengthPercent = 100;   // when a row of it holds this much ink (else specks)
 constexpr int32_t kObjectPercent = 170;       // a run of ink taller than this in a gap is no text line
 constexpr int32_t kGrazePercent = 30;         // rows two stacked pieces may share, of the lower line height
 constexpr int32_t kNestedPercent = 50;        // share of the smaller rectangle inside the other to join them
@@ -243,25 +244,34 @@ bool clear_gap(const GroupSet& set, const RegionGroup& above, const RegionGroup&
     if (bottom < top) return true;
     const int32_t rule = kRulePercent * line / 100;
     const int32_t object = kObjectPercent * line / 100;
+    const int32_t rule_length = kRuleLengthPercent * line / 100;
     int32_t blank = 0;
     int32_t run = 0;
+    int32_t fullest = 0;  // inked pixels of the run's fullest row
     for (int32_t y = top; y <= bottom + 1; ++y) {
-        const bool inked = y <= bottom && set.ink().any(y, left, right);
-        if (inked) {
-            if (blank > allowed) return false;
-            blank = 0;
+        const int32_t pixels = y <= bottom ? set.ink().row_pixels(y, left, right) : 0;
+        if (pixels > 0) {
             ++run;
+            fullest = std::max(fullest, pixels);
             continue;
         }
         if (run > 0) {
-            // A run touching a piece's own line is part of that line (a descender, an accent).
+            // A run touching a piece's own line is part of that line (a descender, an accent); a
+            // low run of a few pixels is specks, blank to a reader.
             const bool at_edge = y - run == top || y == bottom + 1;
-            if (!at_edge && (run < rule || run > object)) return false;
+            if (!at_edge && run < rule && fullest < rule_length) {
+                blank += run;
+            } else {
+                if (!at_edge && (run < rule || run > object)) return false;
+                if (blank > allowed) return false;
+                blank = 0;
+            }
             run = 0;
+            fullest = 0;
         }
-        ++blank;
+        if (y <= bottom) ++blank;
     }
-    return blank <= allowed + 1;
+    return blank <= allowed;
 }
 
 // flush_type: a and b, joined by Alignment::kFlush, are of one type size: a single line beside
