@@ -559,6 +559,30 @@ TEST(Regions, LinesLeftOutBelowAParagraphAreTakenIn) {
     }
 }
 
+// The numbers along a plot's axis, just below the plot and in no block, stay out of the axis
+// title's region under them.
+TEST(Regions, AFiguresLabelsAreNotTakenIntoTheTextBelowIt) {
+    DrawnPage drawn;
+    drawn.block(drawn.text(1500, 2200, 300, 10));  // body text: the page's line height
+    const Rect plot{300, 300, 1200, 900};
+    drawn.ink(Rect{plot.left, plot.top, plot.right, plot.top + 3});
+    drawn.ink(Rect{plot.left, plot.bottom - 3, plot.right, plot.bottom});
+    drawn.ink(Rect{plot.left, plot.top, plot.left + 3, plot.bottom});
+    drawn.ink(Rect{plot.right - 3, plot.top, plot.right, plot.bottom});
+    for (int32_t d = 0; d < 500; d += 4) drawn.ink(Rect{plot.left + 100 + d, plot.top + 50 + d, plot.left + 103 + d, plot.top + 53 + d});
+    drawn.block(plot, 2);
+    for (int32_t x = plot.left; x < plot.right; x += 150) drawn.ink(Rect{x, plot.bottom + 8, x + 18, plot.bottom + 8 + kLine - 1});
+    const Rect title = drawn.text(500, 1000, plot.bottom + 8 + kPitch, 1);
+    const int32_t title_block = drawn.block(title);
+    const PageResult& page = drawn.build();
+    expect_sound(page);
+    const auto of_title = std::find_if(page.regions.begin(), page.regions.end(), [&](const PageRegion& r) {
+        return r.blocks == std::vector<int32_t>{title_block};
+    });
+    ASSERT_NE(of_title, page.regions.end());
+    EXPECT_GE(of_title->source.top, title.top - 2);
+}
+
 // A number set off by a quad before a heading (in no block) belongs to the heading's region; a
 // cell of a table beside another, the gutter between them blank in the rows above, does not.
 TEST(Regions, ANumberBeforeAHeadingIsTakenInAndACellOfATableIsNot) {

@@ -21,6 +21,7 @@ constexpr int32_t kDefaultGapPercent = 35;  // blank between lines when a group 
 constexpr int32_t kLooseGapPercent = 35;    // the blank before a further line may exceed the own gap so
 constexpr int32_t kLowestLinePercent = 45;  // a further line is at least this high
 constexpr int32_t kTallestLinePercent = 130;  // and at most this high
+constexpr int32_t kFigureMarginPerInch = 12;  // a figure's labels lie within dpi / this of it
 constexpr int32_t kFragmentGapPercent = 25;   // pieces of one line lie at most this far apart
 
 // next_line: the first and last row of the next line of ink after row `from` (exclusive), walking by
@@ -149,11 +150,13 @@ void extend_text_columns(GroupSet* set, int32_t body_line) {
             const RegionGroup& other = groups[k];
             if (k == i || !other.alive || overlap_x(other.box, g.box) <= 0) continue;
             // A group that overlaps this one (neighbouring blocks' rectangles may) and reaches
-            // lower (higher) stops it at its own edge: the lines it holds are its own.
+            // lower (higher) stops it at its own edge: the lines it holds are its own.  A figure
+            // keeps a margin for its labels (the numbers along an axis).
+            const int32_t margin = is_text(other) ? 0 : set->dpi() / kFigureMarginPerInch;
             if (other.box.bottom > g.box.bottom && other.box.top > g.box.top)
-                bottom_limit = std::min(bottom_limit, std::max(other.box.top - 1, g.box.bottom));
+                bottom_limit = std::min(bottom_limit, std::max(other.box.top - 1 - margin, g.box.bottom));
             if (other.box.top < g.box.top && other.box.bottom < g.box.bottom)
-                top_limit = std::max(top_limit, std::min(other.box.bottom + 1, g.box.top));
+                top_limit = std::max(top_limit, std::min(other.box.bottom + 1 + margin, g.box.top));
         }
         const int32_t line = g.lines.height;
         // A single line shows no spacing of its own: it is taken as set at the page's pitch, or

@@ -22,7 +22,8 @@ void grow_text_lines(GroupSet* set, int32_t line);
 
 // extend_text_columns: lengthens the rectangle of every text group of `set` outside figures, over
 // the columns it spans, by each line of ink just below (or above) it that is spaced like its own
-// lines and of their height, up to the page edge or another group; measures its lines again.
+// lines and of their height, up to the page edge or another group (a figure's labels, within a
+// twelfth of an inch of it, left to the figure); measures its lines again.
 // Lines the library left out of every block at the foot or head of a column piece so belong to
 // it.  A group of a single line is taken as spaced like the page's body lines (`body_line`, page
 // pixels; 0: unknown) when they are taller than its own.
