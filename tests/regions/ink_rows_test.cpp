@@ -95,10 +95,14 @@ TEST_P(InkRowsTest, AnswersAsThePixelsDo) {
         EXPECT_EQ(ink.row_holds_ink(top, left, right), row_ink >= kMarkRows);
 
         if (q % 10 == 0 && bottom >= top) {
-            std::vector<int32_t> rows(size_t(bottom - top + 1), -1);
-            ink.rows_pixels(top, bottom, left, right, rows.data());
-            for (int32_t y = top; y <= bottom; ++y)
-                EXPECT_EQ(rows[size_t(y - top)], y >= 0 && y < kHeight && x0 <= x1 ? naive.row(y, x0, x1) : 0) << "row " << y;
+            // Asked twice: the second answer is the kept one.
+            for (int32_t ask = 0; ask < 2; ++ask) {
+                std::vector<int32_t> rows(size_t(bottom - top + 1), -1);
+                ink.rows_pixels(top, bottom, left, right, rows.data());
+                for (int32_t y = top; y <= bottom; ++y)
+                    EXPECT_EQ(rows[size_t(y - top)], y >= 0 && y < kHeight && x0 <= x1 ? naive.row(y, x0, x1) : 0)
+                        << "row " << y << ", asked " << ask + 1 << " times";
+            }
         }
 
         int64_t total = 0;

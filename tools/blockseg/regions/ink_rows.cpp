@@ -214,6 +214,39 @@ __attribute__((target("popcnt"))) void InkRows::rows_popcnt(int32_t y0, int32_t 
 
 void InkRows::rows_pixels(int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t* out) const {
     if (bottom < top) return;
+    Answer& slot = answer(top, bottom, left, right);
+    const size_t rows = size_t(int64_t{bottom} - top + 1);
+    if (slot.used) {
+        std::copy(answers_.begin() + std::ptrdiff_t(slot.at), answers_.begin() + std::ptrdiff_t(slot.at + rows), out);
+        return;
+    }
+    count_rows(top, bottom, left, right, out);
+    slot = Answer{top, bottom, left, right, answers_.size(), true};
+    answers_.insert(answers_.end(), out, out + rows);
+    ++used_;
+}
+
+InkRows::Answer& InkRows::answer(int32_t top, int32_t bottom, int32_t left, int32_t right) const {
+    constexpr size_t kFirstSlots = 1024;  // questions a page's layer asks run to several hundred
+    if (2 * (used_ + 1) > table_.size()) {
+        std::vector<Answer> old;
+        old.swap(table_);
+        table_.assign(std::max(kFirstSlots, 2 * old.size()), Answer{});
+        for (const Answer& a : old)
+            if (a.used) answer(a.top, a.bottom, a.left, a.right) = a;
+    }
+    uint64_t h = uint64_t(uint32_t(top)) * 0x9e3779b97f4a7c15ull;
+    h = (h ^ uint32_t(bottom)) * 0xbf58476d1ce4e5b9ull;
+    h = (h ^ uint32_t(left)) * 0x94d049bb133111ebull;
+    h = (h ^ uint32_t(right)) * 0x9e3779b97f4a7c15ull;
+    const size_t mask = table_.size() - 1;
+    for (size_t i = size_t(h >> 32) & mask;; i = (i + 1) & mask) {
+        Answer& a = table_[i];
+        if (!a.used || (a.top == top && a.bottom == bottom && a.left == left && a.right == right)) return a;
+    }
+}
+
+void InkRows::count_rows(int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t* out) const {
     // Rows off the page, or a range of no columns on it, hold no ink.
     std::fill(out, out + (int64_t{bottom} - top + 1), 0);
     const int32_t y0 = std::max(top, 0);

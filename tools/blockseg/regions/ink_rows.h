@@ -71,7 +71,9 @@ public:
 
     // rows_pixels: out[y - top] = row_pixels(y, left, right) for every row y of top..bottom; the
     // question's edges worked out once and the rows counted with the processor's population count
-    // where it has one.  Nothing is written when bottom < top.
+    // where it has one.  The answers are kept: the layer asks about the same rectangle again (its
+    // lines, then its line pitch; a group measured again that has not changed).  Nothing is written
+    // when bottom < top.
     void rows_pixels(int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t* out) const;
 
     // count: the inked pixels of the rectangle left..right x top..bottom (clipped to the page).
@@ -126,6 +128,8 @@ private:
     template <bool kPopcnt>
     void rows_on_page(int32_t y0, int32_t y1, int32_t x0, int32_t x1, int32_t* out) const;
     void rows_popcnt(int32_t y0, int32_t y1, int32_t x0, int32_t x1, int32_t* out) const;  // x86 only
+    // count_rows: rows_pixels() worked out afresh.
+    void count_rows(int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t* out) const;
 
     // pair: the 64 pixels of pair p of `line`, the leftmost in the top bit (a missing second word
     // of an odd row is blank).
@@ -171,6 +175,19 @@ private:
     int32_t mark_rows_ = 1;      // inked pixels a column needs in a band
     mutable std::vector<uint32_t> counts_;  // pairs + 1 running counts a row, valid where counted_
     mutable std::vector<uint8_t> counted_;
+    // The answers of rows_pixels(), by question (top, bottom, left, right): a table open to the
+    // next free slot, each slot pointing into one buffer of answers.
+    struct Answer {
+        int32_t top = 0, bottom = -1, left = 0, right = 0;
+        size_t at = 0;     // first count in answers_
+        bool used = false;
+    };
+    // answer: the slot of the question, or the free slot where it goes (the table grown first
+    // when half full).
+    Answer& answer(int32_t top, int32_t bottom, int32_t left, int32_t right) const;
+    mutable std::vector<Answer> table_;
+    mutable size_t used_ = 0;
+    mutable std::vector<int32_t> answers_;
 };
 
 }  // namespace blockseg::host
