@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace blockseg::host {
 
@@ -56,13 +59,54 @@ private:
     double k_;
 };
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define BLOCKSEG_SAUVOLA_AVX2 1
+// threshold_avx2: threshold_row's thresholds eight pixels at a time with AVX2 (the same conversions
+// and operations in the same order, no fused multiply-add); returns the pixels done, a multiple of
+// eight.
+__attribute__((target("avx2"))) int32_t threshold_avx2(const uint32_t* s1, const uint32_t* s2, int32_t n,
+                                                      float norm_mean, double norm, double k, uint8_t* out) {
+    const __m256 vnorm_mean = _mm256_set1_ps(norm_mean);
+    const __m256d vnorm = _mm256_set1_pd(norm), half = _mm256_set1_pd(0.5);
+    const __m256d one = _mm256_set1_pd(1.0), vk = _mm256_set1_pd(k), inverse = _mm256_set1_pd(1.0 / kHalfRange);
+    const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi32(kSquares - 1);
+    int32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i sums = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s1 + x));
+        const __m128i squares_low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s2 + x));
+        const __m128i squares_high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s2 + x + 4));
+        const __m256i mean = _mm256_cvttps_epi32(_mm256_mul_ps(vnorm_mean, _mm256_cvtepi32_ps(sums)));
+        const __m128i sq_low = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(vnorm, _mm256_cvtepi32_pd(squares_low)), half));
+        const __m128i sq_high = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(vnorm, _mm256_cvtepi32_pd(squares_high)), half));
+        const __m256i mean_sq = _mm256_set_m128i(sq_high, sq_low);
+        const __m256i var = _mm256_sub_epi32(mean_sq, _mm256_mullo_epi32(mean, mean));
+        const __m256i held = _mm256_min_epi32(_mm256_max_epi32(var, zero), top);
+        const __m256 sd = _mm256_sqrt_ps(_mm256_cvtepi32_ps(held));
+        const __m256d sd_low = _mm256_cvtps_pd(_mm256_castps256_ps128(sd));
+        const __m256d sd_high = _mm256_cvtps_pd(_mm256_extractf128_ps(sd, 1));
+        const __m256d gain_low = _mm256_sub_pd(one, _mm256_mul_pd(vk, _mm256_sub_pd(one, _mm256_mul_pd(sd_low, inverse))));
+        const __m256d gain_high = _mm256_sub_pd(one, _mm256_mul_pd(vk, _mm256_sub_pd(one, _mm256_mul_pd(sd_high, inverse))));
+        const __m128i t_low = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(mean)), gain_low));
+        const __m128i t_high =
+            _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(mean, 1)), gain_high));
+        const __m128i words = _mm_packs_epi32(t_low, t_high);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(words, words));
+    }
+    return x;
+}
+#endif
+
 // threshold_row: Sauvola's thresholds of n reduced pixels from the sums s1 and squares s2 over their
 // windows (below 2^31): the mean is norm_mean x s1 in float, truncated; the mean square norm x s2 in
 // double, rounded; the threshold mean x gain(mean square - mean^2), truncated.  Four pixels at a time
-// where the processor has SSE2, with the same conversions.
+// where the processor has SSE2 (eight with AVX2), with the same conversions.
 void threshold_row(const uint32_t* s1, const uint32_t* s2, int32_t n, float norm_mean, double norm,
                    const Gains& gains, uint8_t* out) {
     int32_t x = 0;
+#if defined(BLOCKSEG_SAUVOLA_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) x = threshold_avx2(s1, s2, n, norm_mean, norm, gains.k(), out);
+#endif
 #if defined(__SSE2__)
     const __m128 vnorm_mean = _mm_set1_ps(norm_mean);
     const __m128d vnorm = _mm_set1_pd(norm), half = _mm_set1_pd(0.5);
