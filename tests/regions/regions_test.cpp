@@ -128,14 +128,14 @@ void expect_sound(const PageResult& page) {
             EXPECT_TRUE(inside || trimmed) << "block " << block;
             continue;
         }
-        const auto figure = std::find_if(regions.begin(), regions.end(),
-                                         [](const PageRegion* r) { return r->kind != RegionKind::kText; });
+        auto text = [](const PageRegion* r) { return r->kind == RegionKind::kText || r->kind == RegionKind::kVerticalText; };
+        const auto figure = std::find_if(regions.begin(), regions.end(), [&](const PageRegion* r) { return !text(r); });
         if (figure != regions.end()) {
             const Rect& f = (*figure)->source;
             EXPECT_TRUE(s.left >= f.left && s.right <= f.right && s.top >= f.top && s.bottom <= f.bottom);
             for (const PageRegion* r : regions) {
                 if (r == *figure) continue;
-                EXPECT_EQ(r->kind, RegionKind::kText) << "block " << block;
+                EXPECT_TRUE(text(r)) << "block " << block;
                 EXPECT_TRUE(r->source.left >= f.left && r->source.right <= f.right && r->source.top >= f.top &&
                             r->source.bottom <= f.bottom)
                     << "block " << block;
@@ -143,7 +143,7 @@ void expect_sound(const PageResult& page) {
             continue;
         }
         for (size_t i = 0; i < regions.size(); ++i) {
-            EXPECT_EQ(regions[i]->kind, RegionKind::kText) << "block " << block;
+            EXPECT_TRUE(text(regions[i])) << "block " << block;
             for (size_t j = i + 1; j < regions.size(); ++j) {
                 const Rect& a = regions[i]->source;
                 const Rect& b = regions[j]->source;
@@ -410,6 +410,32 @@ TEST(Regions, AHeadingInTheBlockOfItsParagraphIsDividedFromIt) {
         EXPECT_EQ(page.regions[1].role, TextRole::kParagraph);
         EXPECT_EQ(page.regions[1].source.top, body.top);
     }
+}
+
+// A heading over a table of keys and descriptions, read by the library as a narrow column (the
+// heading's first word and the keys) and a wide one (the rest of the heading and the
+// descriptions): the joins take all of it into one group, which is divided below the heading.
+TEST(Regions, AHeadingJoinedWithTheTableBelowItIsDividedAgain) {
+    DrawnPage drawn;
+    drawn.block(drawn.text(300, 1400, 1500, 8));  // body text: the page's line height
+    const int32_t top = 400;
+    const Rect first_word = drawn.text(300, 420, top, 1, 48);
+    const Rect middle_word = drawn.text(460, 600, top, 1, 48);
+    const Rect rest_words = drawn.text(640, 1000, top, 1, 48);
+    const Rect keys = drawn.text(300, 400, top + 48 + 20, 5);
+    const Rect descriptions = drawn.text(640, 1400, top + 48 + 20, 5);
+    drawn.block(union_rect(first_word, keys), 1);
+    drawn.block(middle_word);
+    drawn.block(union_rect(rest_words, descriptions));
+    const PageResult& page = drawn.build();
+    expect_sound(page);
+    ASSERT_GE(page.regions.size(), 3u);
+    const PageRegion* heading = nullptr;
+    for (const PageRegion& r : page.regions)
+        if (r.role == TextRole::kHeading) heading = &r;
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->source.top, top);
+    EXPECT_EQ(heading->source.bottom, top + 47);
 }
 
 // A rule under a heading, or a frame round it, that the library took into the heading's block is

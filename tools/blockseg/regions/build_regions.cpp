@@ -50,6 +50,7 @@ void build_regions(PIX* ink, PageResult* page) {
     // pieces may then join their own columns.
     if (divide_joined_columns(&set, page->blocks)) join_text(&set);
     divide_displays(&set, page->blocks);
+    divide_joined_headings(&set, page->blocks, body_line);
     const int32_t line = page_line_height(set);
     mark_captions(&set, line);
     mark_headings(&set, line);

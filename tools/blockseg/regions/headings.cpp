@@ -2,6 +2,7 @@
 #include "regions/headings.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "regions/divide_blocks.h"
@@ -62,6 +63,34 @@ size_t heading_lines(const InkRows& ink, const std::vector<LineSpan>& lines, int
     return 0;
 }
 
+// intersection_of: the rectangle two rectangles share (empty, left > right or top > bottom, when
+// they share none).
+Rect intersection_of(const Rect& a, const Rect& b) {
+    return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+// held_elsewhere: most of `part` lies in a live group of `set` other than group `self`.
+bool held_elsewhere(const GroupSet& set, size_t self, const Rect& part) {
+    for (size_t k = 0; k < set.groups().size(); ++k) {
+        const RegionGroup& g = set.groups()[k];
+        if (k != self && g.alive && intersection_area(g.box, part) * 2 > area(part)) return true;
+    }
+    return false;
+}
+
+// widen_to_neighbours: `piece` (inside `strip`, rows of group `self`) widened to the whole strip up
+// to, not into, the other live groups beside it, so that lines the group grew over stay in it.
+Rect widen_to_neighbours(const GroupSet& set, size_t self, const Rect& piece, const Rect& strip) {
+    Rect out = strip;
+    for (size_t k = 0; k < set.groups().size(); ++k) {
+        const RegionGroup& g = set.groups()[k];
+        if (k == self || !g.alive || overlap_y(g.box, out) <= 0) continue;
+        if (g.box.left > piece.right) out.right = std::min(out.right, g.box.left - 1);
+        if (g.box.right < piece.left) out.left = std::max(out.left, g.box.right + 1);
+    }
+    return out;
+}
+
 }  // namespace
 
 void divide_headings(GroupSet* set, int32_t line) {
@@ -86,6 +115,62 @@ void divide_headings(GroupSet* set, int32_t line) {
         piece.role = TextRole::kHeading;
         groups[i].box = rest;
         groups[i].working = set->working_of(rest);
+        set->measure(i);
+        groups.push_back(std::move(piece));
+        set->measure(groups.size() - 1);
+    }
+}
+
+void divide_joined_headings(GroupSet* set, const std::vector<PageBlock>& blocks, int32_t line) {
+    if (line <= 0) return;
+    const InkRows& ink = set->ink();
+    std::vector<RegionGroup>& groups = set->groups();
+    const size_t count = groups.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (!groups[i].alive || !is_text(groups[i]) || groups[i].figure >= 0 || groups[i].members.size() < 2 ||
+            groups[i].lines.lines < 2)
+            continue;
+        const Rect box = groups[i].box;
+        const std::vector<LineSpan> lines = find_lines(ink, box, set->dpi());
+        const size_t heading = lines.size() >= 2 ? heading_lines(ink, lines, box.left, box.right, line) : 0;
+        if (heading == 0) continue;
+        const Rect rows_above{box.left, box.top, box.right, lines[heading - 1].bottom};
+        const Rect rows_below{box.left, lines[heading].top, box.right, box.bottom};
+        // Each block goes with each piece whose rows it reaches into, over its part of them,
+        // unless another group holds that part already (a block divided before the joins).
+        std::vector<int32_t> upper;
+        std::vector<int32_t> lower;
+        Rect top{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        Rect rest = top;
+        for (const int32_t m : groups[i].members) {
+            for (const bool above : {true, false}) {
+                const Rect& rows = above ? rows_above : rows_below;
+                const Rect part = intersection_of(blocks[size_t(m)].source, rows);
+                if (part.left > part.right || part.top > part.bottom || held_elsewhere(*set, i, part)) continue;
+                (above ? upper : lower).push_back(m);
+                Rect& piece = above ? top : rest;
+                piece = union_of(piece, part);
+            }
+        }
+        if (upper.empty() || lower.empty()) continue;
+        top = widen_to_neighbours(*set, i, top, rows_above);
+        rest = widen_to_neighbours(*set, i, rest, rows_below);
+        if (!tighten_to_ink(ink, &top) || !tighten_to_ink(ink, &rest)) continue;
+        auto first_order = [&](const std::vector<int32_t>& members) {
+            int32_t first = INT32_MAX;
+            for (const int32_t m : members) first = std::min(first, blocks[size_t(m)].order);
+            return first;
+        };
+        RegionGroup piece = groups[i];
+        piece.box = top;
+        piece.working = set->working_of(top);
+        piece.role = TextRole::kHeading;
+        piece.members = std::move(upper);
+        piece.first_order = first_order(piece.members);
+        groups[i].box = rest;
+        groups[i].working = set->working_of(rest);
+        groups[i].members = std::move(lower);
+        groups[i].first_order = first_order(groups[i].members);
         set->measure(i);
         groups.push_back(std::move(piece));
         set->measure(groups.size() - 1);
