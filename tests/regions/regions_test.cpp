@@ -634,9 +634,9 @@ TEST(Regions, ANumberBeforeAHeadingIsTakenInAndACellOfATableIsNot) {
     }
 }
 
-// Lines set flush left join whatever their widths (ragged lines, a table's column), unless a
-// gutter runs through them (rows of a table read across its columns) or one is of larger type.
-TEST(Regions, LinesSetFlushLeftJoinButNotAcrossATableOrALargerSize) {
+// Lines set flush left or right join whatever their widths (ragged lines, a table's column), unless
+// a gutter runs through them (rows of a table read across its columns) or one is of larger type.
+TEST(Regions, LinesSetFlushJoinButNotAcrossATableOrALargerSize) {
     const int32_t top = 400;
     const int32_t widths[] = {400, 900, 300, 700, 500};
     {
@@ -646,6 +646,15 @@ TEST(Regions, LinesSetFlushLeftJoinButNotAcrossATableOrALargerSize) {
         for (int32_t i = 0; i < 5; ++i) drawn.block(drawn.text(1500, 1500 + widths[4 - i] / 2, top + i * kPitch, 1));
         const PageResult& page = drawn.build();
         EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}}));
+        expect_sound(page);
+    }
+    {
+        SCOPED_TRACE("a column of figures set flush right, a block a figure");
+        DrawnPage drawn;
+        const int32_t figures[] = {40, 90, 60, 30, 75};
+        for (int32_t i = 0; i < 5; ++i) drawn.block(drawn.text(1000 - figures[i], 1000, top + i * kPitch, 1));
+        const PageResult& page = drawn.build();
+        EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1, 2, 3, 4, 5}}));
         expect_sound(page);
     }
     {

@@ -20,7 +20,6 @@ constexpr int32_t kWordSpacePercent = 150;    // widest blank between two pieces
 constexpr int32_t kLinePieceLines = 2;        // a piece of a line cut from its neighbour has at most this many lines
 constexpr int32_t kColumnOverlapPercent = 50; // columns two stacked pieces share, of the narrower width
 constexpr int32_t kSameWidthPercent = 85;     // narrower width, of the wider, for two pieces of one column
-constexpr int32_t kFirstLinePercent = 50;     // width of a line flush right over a column, of the column's
 constexpr int32_t kFlushPercent = 40;         // edges of lines set flush lie this close (ink of the end letters)
 constexpr int32_t kSameBodyPercent = 115;     // lower-case letters of one type size, of each other (the next
                                               // size up is about 20 % larger)
@@ -204,9 +203,9 @@ enum class Alignment {
     kColumn,  // both about as wide with a common left or right edge (a first line may be indented,
               // a last line ragged), or b a last line no wider than a that starts at a's left edge
     kFlush,   // the narrower lies within the wider's columns and starts exactly at its left edge
-              // (the ragged lines of a column set flush left, a table's column), or is a single
-              // line that ends exactly at its right edge over most of its width (a first line whose
-              // start is indented or was left out of every block, the end of a justified line)
+              // (the ragged lines of a column set flush left, a table's column) or ends exactly at
+              // its right edge (a first line whose start is indented or was left out of every
+              // block, lines set flush right, a table's column of figures)
 };
 
 Alignment alignment(const RegionGroup& above, const RegionGroup& below, int32_t line) {
@@ -227,9 +226,7 @@ Alignment alignment(const RegionGroup& above, const RegionGroup& below, int32_t 
     const int32_t flush = kFlushPercent * line / 100;
     if (n.left < w.left - flush || n.right > w.right + flush) return Alignment::kNone;
     if (n.left - w.left <= flush) return Alignment::kFlush;
-    const bool first_line = narrow.lines.lines < 2 && w.right - n.right <= flush &&
-                            width(n) * 100 >= kFirstLinePercent * width(w);
-    return first_line ? Alignment::kFlush : Alignment::kNone;
+    return w.right - n.right <= flush ? Alignment::kFlush : Alignment::kNone;
 }
 
 // clear_gap: the rows between a's last line and b's first line, over the columns both share, hold
