@@ -34,6 +34,14 @@ int32_t lower_median(std::vector<int32_t>& values) {
 // (the lower medians), each band a single one, and the lines taller than the page's body lines.
 // 0 when the first line is not, or no body line follows.
 size_t heading_lines(const InkRows& ink, const std::vector<LineSpan>& lines, int32_t left, int32_t right, int32_t line) {
+    // The heights first, as for the first line alone below (no count of a row when they decide).
+    {
+        std::vector<int32_t> heights;
+        for (size_t i = 1; i < lines.size(); ++i) heights.push_back(lines[i].height());
+        const int32_t rest_height = lower_median(heights);
+        if (int64_t(rest_height) * 100 < int64_t(kBodyLinePercent) * line) return 0;
+        if (int64_t(lines[0].height()) * 100 < int64_t(kLargerTypePercent) * std::max(rest_height, line)) return 0;
+    }
     std::vector<BodyBand> bands;
     for (const LineSpan& l : lines) bands.push_back(body_band(ink, l, left, right));
     auto one_band = [](const BodyBand& b) {
