@@ -3,7 +3,6 @@
 #include "regions/mark_boxes.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace blockseg::host {
 
@@ -92,17 +91,22 @@ public:
     std::vector<Rect> boxes(int32_t dx, int32_t dy) {
         std::vector<Rect> out;
         // Roots come in raster order of their marks' first pixels; every other run follows its root,
-        // whose place in `out` is kept in `mark`.
-        const std::unique_ptr<int32_t[]> mark(new int32_t[runs_.size()]);
+        // and its mark's place in `out` is kept in `mark`.  A run's parent always comes before it
+        // (a root is the first run of its mark, and halving a path only moves a run nearer to
+        // it), so its mark is known by the time the run is met.
+        thread_local std::vector<int32_t> marks;  // kept by the thread, as the runs are
+        if (marks.size() < runs_.size()) marks.resize(runs_.size());
+        int32_t* const mark = marks.data();
         for (size_t i = 0; i < runs_.size(); ++i) {
             const Run& r = runs_[i];
-            const int32_t root = root_of(int32_t(i));
-            if (size_t(root) == i) {
+            const int32_t parent = parent_[i];
+            if (size_t(parent) == i) {
                 mark[i] = int32_t(out.size());
                 out.push_back(Rect{r.left, r.row, r.right, r.row});
                 continue;
             }
-            Rect& box = out[size_t(mark[size_t(root)])];
+            mark[i] = mark[size_t(parent)];
+            Rect& box = out[size_t(mark[i])];
             box.left = std::min(box.left, r.left);
             box.right = std::max(box.right, r.right);
             box.bottom = std::max(box.bottom, r.row);
@@ -197,19 +201,24 @@ std::vector<Rect> dilated_mark_boxes(PIX* page, const Rect& clip, int32_t size) 
             labeller.add_row(data + size_t(top + y) * size_t(wpl) + size_t(first_word), w);
             continue;
         }
-        // The part's rows that reach row y, ORed as the page stores them, then aligned to the part.
-        std::fill(band.begin(), band.end(), 0u);
+        // The part's rows that reach row y, ORed as the page stores them (a row alone read where
+        // it stands), then aligned to the part.
         const int32_t y0 = std::max(0, y - after);
         const int32_t y1 = std::min(h - 1, y + before);
-        for (int32_t s = y0; s <= y1; ++s) {
-            const l_uint32* line = data + size_t(top + s) * size_t(wpl) + size_t(first_word);
-            for (int32_t k = 0; k < page_words; ++k) band[size_t(k)] |= line[k];
+        const l_uint32* source = data + size_t(top + y0) * size_t(wpl) + size_t(first_word);
+        if (y1 > y0) {
+            std::copy(source, source + page_words, band.begin());
+            for (int32_t s = y0 + 1; s <= y1; ++s) {
+                const l_uint32* line = data + size_t(top + s) * size_t(wpl) + size_t(first_word);
+                for (int32_t k = 0; k < page_words; ++k) band[size_t(k)] |= line[k];
+            }
+            source = band.data();
         }
         for (int32_t k = 0; k < words; ++k) {
-            l_uint32 v = band[size_t(k)];
+            l_uint32 v = source[k];
             if (shift != 0) {
                 v <<= shift;
-                if (k + 1 < page_words) v |= band[size_t(k + 1)] >> (kWordBits - shift);
+                if (k + 1 < page_words) v |= source[k + 1] >> (kWordBits - shift);
             }
             row[size_t(k)] = v;
         }
@@ -218,8 +227,21 @@ std::vector<Rect> dilated_mark_boxes(PIX* page, const Rect& clip, int32_t size) 
             labeller.add_row(row.data(), w);
             continue;
         }
-        std::fill(grown.begin(), grown.end(), 0u);
-        for (int32_t d = -before; d <= after; ++d) or_shifted(row.data(), words, d, grown.data());
+        if (before <= 1 && after <= 1) {
+            // A brick of two or three: each pixel ORed with its left neighbour and, for three,
+            // its right one, in one pass.
+            for (int32_t k = 0; k < words; ++k) {
+                const l_uint32 v = row[size_t(k)];
+                const l_uint32 next = k + 1 < words ? row[size_t(k + 1)] : 0u;
+                const l_uint32 prev = k > 0 ? row[size_t(k - 1)] : 0u;
+                l_uint32 g = v | (v << 1) | (next >> (kWordBits - 1));  // the pixel to the right moved left
+                if (after == 1) g |= (v >> 1) | (prev << (kWordBits - 1));
+                grown[size_t(k)] = g;
+            }
+        } else {
+            std::fill(grown.begin(), grown.end(), 0u);
+            for (int32_t d = -before; d <= after; ++d) or_shifted(row.data(), words, d, grown.data());
+        }
         grown[size_t(words - 1)] &= last_mask;
         labeller.add_row(grown.data(), w);
     }
