@@ -855,6 +855,24 @@ TEST(Regions, SpecksBetweenTwoPiecesOfAParagraphAreNoRule) {
     expect_sound(page);
 }
 
+// Two lines of code one body pitch apart, the first of small letters only, the second reaching
+// below them with brackets: the blank between them is wider than a line's own, yet they join.
+TEST(Regions, TwoLinesOfCodeOneBodyPitchApartJoin) {
+    constexpr int32_t kSmall = 16;   // height of small letters, pixels
+    constexpr int32_t kBrackets = 10;  // rows brackets reach below them
+    constexpr int32_t kStroke = 3;   // width of a bracket, pixels
+    DrawnPage drawn;
+    const int32_t top = 400;
+    drawn.block(drawn.text(300, 700, top, 1, kSmall));
+    const Rect second = drawn.text(300, 1000, top + kPitch, 1, kSmall);
+    for (int32_t x = 320; x < second.right; x += 110) drawn.ink(Rect{x, second.top, x + kStroke - 1, second.bottom + kBrackets});
+    drawn.block(Rect{second.left, second.top, second.right, second.bottom + kBrackets});
+    drawn.block(drawn.text(1500, 2200, 300, 10));  // body text: the page's pitch
+    const PageResult& page = drawn.build();
+    EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1, 2}, {3}}));
+    expect_sound(page);
+}
+
 TEST(Regions, FiguresJoinTheirPiecesAndKeepCaptionsAndLabels) {
     DrawnPage drawn;
     drawn.ink(Rect{300, 300, 1300, 1300});

@@ -154,6 +154,16 @@ struct PageText {
     int32_t pitch = 0;  // median line pitch of pieces of kPitchLines lines or more (0: unknown)
 };
 
+// body_pitch_apart: the single lines a and b stand one body pitch of the page apart and neither is
+// taller than the body's lines by more than kTallerLinePercent: lines of the body text whatever
+// their letters (a line of code in type of one width beside a line of italics).
+bool body_pitch_apart(const PageText& page, const RegionGroup& a, const RegionGroup& b) {
+    const int32_t step = std::abs(b.lines.first_top - a.lines.first_top);
+    return page.pitch > 0 && page.line > 0 &&
+           std::max(line_height(a), line_height(b)) * 100 <= kTallerLinePercent * page.line &&
+           std::abs(step - page.pitch) * 100 <= (kSamePitchPercent - 100) * page.pitch;
+}
+
 // compatible_type: the lines of a and b are of one type size.  Two pieces of many lines have line
 // heights within kSameHeightPercent, or line pitches within kSamePitchPercent (the heights of a
 // few lines differ with their parentheses and descenders, their pitch does not).  A single line
@@ -181,11 +191,7 @@ bool compatible_type(const GroupSet& set, Memo* memo, const PageText& page, size
         const int32_t ba = a.lines.body;
         const int32_t bb = b.lines.body;
         if (ba > 0 && bb > 0 && std::max(ba, bb) * 100 <= kTwoLinesPercent * std::min(ba, bb)) return true;
-        // Lines one body pitch apart and no taller than the body's are body text whatever their
-        // letters (a line of code in type of one width, a line of italics).
-        const int32_t step = std::abs(b.lines.first_top - a.lines.first_top);
-        return page.pitch > 0 && page.line > 0 && std::max(ha, hb) * 100 <= kTallerLinePercent * page.line &&
-               std::abs(step - page.pitch) * 100 <= (kSamePitchPercent - 100) * page.pitch;
+        return body_pitch_apart(page, a, b);
     }
     const RegionGroup& single = a.lines.lines < 2 ? a : b;
     const RegionGroup& other = a.lines.lines < 2 ? b : a;
@@ -272,16 +278,16 @@ bool clear_gap(const GroupSet& set, const RegionGroup& above, const RegionGroup&
 }
 
 // flush_type: a and b, joined by Alignment::kFlush, are of one type size: a single line beside
-// lines by same_body(), two single lines by their heights, two pieces of lines as compatible_type()
-// found.
-bool flush_type(const GroupSet& set, const RegionGroup& a, const RegionGroup& b) {
+// lines by same_body(), two single lines by their heights or body_pitch_apart(), two pieces of
+// lines as compatible_type() found.
+bool flush_type(const GroupSet& set, const PageText& page, const RegionGroup& a, const RegionGroup& b) {
     const bool single_a = a.lines.lines < 2;
     const bool single_b = b.lines.lines < 2;
     if (single_a != single_b) return same_body(set, single_a ? a : b, single_a ? b : a);
     if (!single_a) return true;
     const int32_t ha = line_height(a);
     const int32_t hb = line_height(b);
-    return std::max(ha, hb) * 100 <= kTwoLinesPercent * std::min(ha, hb);
+    return std::max(ha, hb) * 100 <= kTwoLinesPercent * std::min(ha, hb) || body_pitch_apart(page, a, b);
 }
 
 // side_by_side: a strip of blank columns wider than kGutterPercent of a line runs, with ink on both
@@ -313,13 +319,16 @@ bool nothing_between(const GroupSet& set, size_t ia, size_t ib) {
     return true;
 }
 
-// one_pitch_apart: a has lines of its own pitch, b's first line starts one such pitch below the top
-// of a's last line, and the rows between hold no rule or object: the blank between two lines
-// varies with their descenders and capitals, their pitch does not.  (A single line one pitch above
-// a paragraph may be its heading: such a line's blank is measured as before.)
-bool one_pitch_apart(const GroupSet& set, Memo* memo, size_t ia, size_t ib, int32_t line) {
+// one_pitch_apart: b's first line starts one line pitch below the top of a's last line (a's own
+// pitch; the page's body pitch when both are single lines of body height, body_pitch_apart()), and
+// the rows between hold no rule or object: the blank between two lines varies with their
+// descenders, capitals and brackets, their pitch does not.  (A single line one pitch above a
+// paragraph may be its heading: such a line's blank is measured as before.)
+bool one_pitch_apart(const GroupSet& set, Memo* memo, const PageText& page, size_t ia, size_t ib, int32_t line) {
     const RegionGroup& a = set.groups()[ia];
     const RegionGroup& b = set.groups()[ib];
+    if (a.lines.lines < 2 && b.lines.lines < 2)
+        return body_pitch_apart(page, a, b) && clear_gap(set, a, b, line, page.pitch);
     const int32_t pitch = a.lines.lines >= 2 ? memo->pitch(ia) : 0;
     if (pitch <= 0) return false;
     const int32_t step = b.lines.first_top - edge_line(set, a, false).top;
@@ -346,12 +355,12 @@ bool same_column(const GroupSet& set, Memo* memo, const PageText& page, size_t i
     // All rules must hold; another group between the two is the quickest to find.
     if (!nothing_between(set, ia, ib)) return false;
     if (b.lines.first_top - a.lines.last_bottom - 1 > 0 && !clear_gap(set, a, b, line, allowed) &&
-        !one_pitch_apart(set, memo, ia, ib, line))
+        !one_pitch_apart(set, memo, page, ia, ib, line))
         return false;
     if (!compatible_type(set, memo, page, ia, ib)) return false;
     // A single line beside lines of another width is compared by its letters, two single lines of
     // different widths by their whole height (a lone capital heading an index has no body band).
-    if (how == Alignment::kFlush && !flush_type(set, a, b)) return false;
+    if (how == Alignment::kFlush && !flush_type(set, page, a, b)) return false;
     return !memo->side_by_side(ia, ib, [&] { return side_by_side(set, a, b, line); });
 }
 
