@@ -86,6 +86,7 @@ namespace {
 // The summary buffer of the last view a thread dropped, taken by its next one: pages of one size
 // follow one another, and a fresh buffer of a megabyte costs a page fault every 4 kilobytes.
 thread_local std::vector<uint32_t> spare_counts;
+thread_local std::vector<int32_t> spare_answers;  // the same for the kept answers of rows_pixels()
 
 }  // namespace
 
@@ -100,10 +101,13 @@ InkRows::InkRows(PIX* ink, int32_t mark_rows) : mark_rows_(std::max(mark_rows, 1
     counts_.swap(spare_counts);
     counts_.resize(size_t(pairs_ + 1) * size_t(height_));
     counted_.assign(size_t(height_), 0);
+    answers_.swap(spare_answers);
+    answers_.clear();
 }
 
 InkRows::~InkRows() {
     if (counts_.capacity() > spare_counts.capacity()) counts_.swap(spare_counts);
+    if (answers_.capacity() > spare_answers.capacity()) answers_.swap(spare_answers);
 }
 
 uint32_t InkRows::column_word(int32_t y0, int32_t y1, int32_t word, int32_t mark) const {
