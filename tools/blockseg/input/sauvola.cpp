@@ -231,6 +231,12 @@ uint32_t ink_word(const uint8_t* g, const uint8_t* t, const MaskOrder& order) {
 #else
     for (int32_t j = 0; j < kGroup; ++j) mask |= uint32_t(g[j] < t[j]) << j;
 #endif
+    if constexpr (kSwap == 3) {
+        // Byte j is pixel j ^ 3, whose bit in the word is 31 - (j ^ 3) = 4 (7 - j / 4) + j % 4: the
+        // mask's nibbles in reverse order (its bytes reversed, then the two nibbles of each byte).
+        const uint32_t bytes = __builtin_bswap32(mask);
+        return (bytes & 0x0f0f0f0fu) << 4 | ((bytes >> 4) & 0x0f0f0f0fu);
+    }
     return uint32_t{order.to_word_bits[mask & 0xff]} << 24 | uint32_t{order.to_word_bits[(mask >> 8) & 0xff]} << 16 |
            uint32_t{order.to_word_bits[(mask >> 16) & 0xff]} << 8 | uint32_t{order.to_word_bits[mask >> 24]};
 }
@@ -273,7 +279,19 @@ void reduce_rows(const uint8_t* a, const uint8_t* b, int32_t n, uint8_t* out) {
 void expand_row(const uint8_t* t, int32_t n, int32_t w, uint8_t* out) {
     // Words of four pixels that lie wholly within the 2 n pixels that reduced pixels cover.
     const int32_t words = std::min(n / 2, w / 4);
-    for (int32_t m = 0; m < words; ++m) {
+    int32_t m = 0;
+#if defined(__SSE2__)
+    if constexpr (kSwap == 3) {
+        // Four words at a time: each threshold twice, the two pairs of a word in reverse order.
+        for (; m + 4 <= words; m += 4) {
+            const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + 2 * m));
+            const __m128i twice = _mm_unpacklo_epi8(four, four);
+            const __m128i swapped = _mm_shufflehi_epi16(_mm_shufflelo_epi16(twice, 0xb1), 0xb1);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * m), swapped);
+        }
+    }
+#endif
+    for (; m < words; ++m) {
         const uint8_t first = t[2 * m], second = t[2 * m + 1];
         uint8_t* q = out + 4 * m;
         q[0 ^ kSwap] = first;
