@@ -873,6 +873,23 @@ TEST(Regions, TwoLinesOfCodeOneBodyPitchApartJoin) {
     expect_sound(page);
 }
 
+// A key in type of one width above the lines of its table column, its small letters lower than
+// theirs, one of their pitches above them and set flush with them: one region.
+TEST(Regions, ALineOneOfTheirPitchesAboveLinesOfOtherLettersJoinsThem) {
+    constexpr int32_t kSmall = 15;   // height of the key's small letters, pixels
+    constexpr int32_t kRise = 8;     // rows its ascenders rise above them
+    constexpr int32_t kStroke = 3;   // width of an ascender, pixels
+    DrawnPage drawn;
+    const int32_t top = 400;
+    const Rect key = drawn.text(300, 700, top + kRise, 1, kSmall);
+    for (int32_t x = 310; x < key.right; x += 100) drawn.ink(Rect{x, top, x + kStroke - 1, key.bottom});
+    drawn.block(Rect{key.left, top, key.right, key.bottom});
+    drawn.block(drawn.text(300, 1400, top + kPitch, 3));
+    const PageResult& page = drawn.build();
+    EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1, 2}}));
+    expect_sound(page);
+}
+
 TEST(Regions, FiguresJoinTheirPiecesAndKeepCaptionsAndLabels) {
     DrawnPage drawn;
     drawn.ink(Rect{300, 300, 1300, 1300});

@@ -277,13 +277,26 @@ bool clear_gap(const GroupSet& set, const RegionGroup& above, const RegionGroup&
     return blank <= allowed;
 }
 
-// flush_type: a and b, joined by Alignment::kFlush, are of one type size: a single line beside
-// lines by same_body(), two single lines by their heights or body_pitch_apart(), two pieces of
-// lines as compatible_type() found.
-bool flush_type(const GroupSet& set, const PageText& page, const RegionGroup& a, const RegionGroup& b) {
+// flush_type: groups ia and ib, joined by Alignment::kFlush, are of one type size: a single line
+// beside lines by same_body() or by their pitch, two single lines by their heights or
+// body_pitch_apart(), two pieces of lines as compatible_type() found.
+bool flush_type(const GroupSet& set, Memo* memo, const PageText& page, size_t ia, size_t ib) {
+    const RegionGroup& a = set.groups()[ia];
+    const RegionGroup& b = set.groups()[ib];
     const bool single_a = a.lines.lines < 2;
     const bool single_b = b.lines.lines < 2;
-    if (single_a != single_b) return same_body(set, single_a ? a : b, single_a ? b : a);
+    if (single_a != single_b) {
+        const RegionGroup& single = single_a ? a : b;
+        const RegionGroup& other = single_a ? b : a;
+        if (same_body(set, single, other)) return true;
+        // A line no taller than the other's lines, one of their pitches from the line next to it,
+        // is one of them whatever its letters (keys in type of one width beside words in italics).
+        const int32_t pitch = memo->pitch(single_a ? ib : ia);
+        const int32_t step = single_a ? other.lines.first_top - single.lines.first_top
+                                      : single.lines.first_top - edge_line(set, other, false).top;
+        return pitch > 0 && line_height(single) <= line_height(other) &&
+               std::abs(step - pitch) * 100 <= (kSamePitchPercent - 100) * pitch;
+    }
     if (!single_a) return true;
     const int32_t ha = line_height(a);
     const int32_t hb = line_height(b);
@@ -360,7 +373,7 @@ bool same_column(const GroupSet& set, Memo* memo, const PageText& page, size_t i
     if (!compatible_type(set, memo, page, ia, ib)) return false;
     // A single line beside lines of another width is compared by its letters, two single lines of
     // different widths by their whole height (a lone capital heading an index has no body band).
-    if (how == Alignment::kFlush && !flush_type(set, page, a, b)) return false;
+    if (how == Alignment::kFlush && !flush_type(set, memo, page, ia, ib)) return false;
     return !memo->side_by_side(ia, ib, [&] { return side_by_side(set, a, b, line); });
 }
 
