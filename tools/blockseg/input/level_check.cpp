@@ -61,12 +61,9 @@ StripWords strip_words(int32_t w, int32_t strip_width) {
     return out;
 }
 
-// strip_row_sums: the ink of one row in the row's entry of each strip.  Built for every processor
-// and, on x86, with the population-count instruction, picked when the processor has it.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__POPCNT__)
-__attribute__((target_clones("popcnt", "default")))
-#endif
-void strip_row_sums(const l_uint32* line, const StripWords& strips, int32_t h, int32_t row, int32_t* sums) {
+// sums_of_row: the ink of one row in the row's entry of each strip; inlined into each build below.
+[[gnu::always_inline]] inline void sums_of_row(const l_uint32* line, const StripWords& strips, int32_t h,
+                                               int32_t row, int32_t* sums) {
     for (int32_t s = 0; s < kStrips; ++s) {
         int32_t count = 0;
         for (uint32_t i = strips.start[size_t(s)]; i < strips.start[size_t(s) + 1]; ++i)
@@ -75,13 +72,32 @@ void strip_row_sums(const l_uint32* line, const StripWords& strips, int32_t h, i
     }
 }
 
+void strip_row_sums_portable(const l_uint32* line, const StripWords& strips, int32_t h, int32_t row, int32_t* sums) {
+    sums_of_row(line, strips, h, row, sums);
+}
+
+// On x86 a build with the population-count instruction, picked at run time when the processor has
+// it (by a flag read once, not by the loader: sanitizer runtimes cannot run a resolver that early).
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__POPCNT__)
+#define BLOCKSEG_LEVEL_POPCNT 1
+__attribute__((target("popcnt"))) void strip_row_sums_popcnt(const l_uint32* line, const StripWords& strips,
+                                                             int32_t h, int32_t row, int32_t* sums) {
+    sums_of_row(line, strips, h, row, sums);
+}
+#endif
+
 // row_sums: for each strip, the ink of each row within the strip's columns, strip after strip.
 std::vector<int32_t> row_sums(PIX* ink, int32_t strip_width) {
     const int32_t h = pixGetHeight(ink), wpl = pixGetWpl(ink), w = pixGetWidth(ink);
     const l_uint32* data = pixGetData(ink);
     const StripWords strips = strip_words(w, strip_width);
     std::vector<int32_t> sums(size_t(kStrips) * size_t(h), 0);
-    for (int32_t row = 0; row < h; ++row) strip_row_sums(data + int64_t(row) * wpl, strips, h, row, sums.data());
+    auto* sums_of = strip_row_sums_portable;
+#if defined(BLOCKSEG_LEVEL_POPCNT)
+    static const bool popcnt = __builtin_cpu_supports("popcnt");
+    if (popcnt) sums_of = strip_row_sums_popcnt;
+#endif
+    for (int32_t row = 0; row < h; ++row) sums_of(data + int64_t(row) * wpl, strips, h, row, sums.data());
     return sums;
 }
 
