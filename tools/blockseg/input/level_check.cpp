@@ -113,18 +113,10 @@ struct Scorer {
     // often round to the same shifts.
     std::vector<std::pair<std::array<int32_t, kStrips>, double>> scored;
 
-    // score: the sum of squared differences between neighbouring rows of the shifted sums.
-    double score(double degrees) {
-        const double slope = std::tan(degrees * std::numbers::pi / 180.0);
-        const int32_t rows = h - 2 * margin;
-        const double centre = double(kStrips) * strip_width / 2.0;
-        std::array<int32_t, kStrips> shifts;
-        for (int32_t s = 0; s < kStrips; ++s) {
-            const double x = (s + 0.5) * strip_width - centre;
-            shifts[size_t(s)] = int32_t(std::lround(x * slope));
-        }
-        for (const auto& [known, value] : scored)
-            if (known == shifts) return value;
+    std::array<int32_t, kStrips> combined_shifts{};  // the shifts `combined` holds the sums of
+
+    // add_up: `combined` as the sums of every strip at `shifts`.
+    void add_up(const std::array<int32_t, kStrips>& shifts, int32_t rows) {
         combined.resize(size_t(rows));
         const int32_t* strips[kStrips];
         for (int32_t s = 0; s < kStrips; ++s) strips[s] = sums.data() + size_t(s) * h + margin + shifts[size_t(s)];
@@ -142,6 +134,35 @@ struct Scorer {
             for (int32_t s = 0; s < kStrips; ++s) v += strips[s][r];
             combined[size_t(r)] = v;
         }
+    }
+
+    // score: the sum of squared differences between neighbouring rows of the shifted sums.
+    double score(double degrees) {
+        const double slope = std::tan(degrees * std::numbers::pi / 180.0);
+        const int32_t rows = h - 2 * margin;
+        const double centre = double(kStrips) * strip_width / 2.0;
+        std::array<int32_t, kStrips> shifts;
+        for (int32_t s = 0; s < kStrips; ++s) {
+            const double x = (s + 0.5) * strip_width - centre;
+            shifts[size_t(s)] = int32_t(std::lround(x * slope));
+        }
+        for (const auto& [known, value] : scored)
+            if (known == shifts) return value;
+        // The shifted sums of the angle before are updated where few strips moved (the nearby
+        // angles of the refining rounds), else added up anew; both are exact integer sums.
+        int32_t moved = 0;
+        for (int32_t s = 0; s < kStrips; ++s) moved += shifts[size_t(s)] != combined_shifts[size_t(s)];
+        if (!combined.empty() && moved <= kStrips / 2) {
+            for (int32_t s = 0; s < kStrips; ++s) {
+                if (shifts[size_t(s)] == combined_shifts[size_t(s)]) continue;
+                const int32_t* now = sums.data() + size_t(s) * h + margin + shifts[size_t(s)];
+                const int32_t* before = sums.data() + size_t(s) * h + margin + combined_shifts[size_t(s)];
+                for (int32_t r = 0; r < rows; ++r) combined[size_t(r)] += now[r] - before[r];
+            }
+        } else {
+            add_up(shifts, rows);
+        }
+        combined_shifts = shifts;
         // Every square and every partial sum is an integer; below 2^53 the sum in double is exact, so
         // integers give the same total without the chain of floating additions.
         double total = 0.0;
@@ -176,7 +197,7 @@ std::optional<double> quick_skew(PIX* ink) {
     const std::vector<int32_t> sums = row_sums(ink, strip_width);
     // A row's shifted sum counts at most w pixels, so a difference of neighbours is at most w.
     const bool exact = double(w) * double(w) * double(h) < kExactDoubleInteger;
-    Scorer scorer{sums, h, strip_width, margin, exact, {}, {}};
+    Scorer scorer{sums, h, strip_width, margin, exact, {}, {}, {}};
     double best = 0.0, best_score = -1.0;
     for (double a = -kSweepRange; a <= kSweepRange + 1e-9; a += kSweepStep) {
         const double s = scorer.score(a);
