@@ -354,6 +354,27 @@ TEST(Regions, APageNumberColumnIsReadWithTheEntriesItEnds) {
     EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1}, {3}, {2}, {4}}));
 }
 
+TEST(Regions, ANarrowCellOfATableIsNotReadBeforeTheColumnBesideIt) {
+    // Left: two paragraphs parted by blank lines.  Right, beside the first: a table whose middle column
+    // holds small low marks (symbols) and whose last column is narrow, as page numbers are; its
+    // cells are read after the left column, not between its paragraphs.
+    DrawnPage drawn;
+    const Rect upper = drawn.text(300, 1150, 400, 5);
+    const Rect lower = drawn.text(300, 1150, upper.bottom + 3 * kPitch, 5);
+    const Rect names = drawn.text(1240, 1500, 400, 5);
+    constexpr int32_t kNarrow = 1840;  // left edge of the narrow column
+    for (int32_t row = 0; row < 5; ++row) {
+        const int32_t y = 400 + row * kPitch;
+        for (int32_t x = 1560; x < kNarrow - 70; x += 50) drawn.ink(Rect{x, y + 10, x + 9, y + 19});
+        drawn.ink(Rect{kNarrow, y, kNarrow + 60, y + kLine - 1});
+    }
+    const Rect narrow{kNarrow, 400, kNarrow + 60, 400 + 4 * kPitch + kLine - 1};
+    for (const Rect& r : {upper, lower, names, narrow}) drawn.block(r);
+    const PageResult& page = drawn.build();
+    expect_sound(page);
+    EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1}, {2}, {3}, {4}}));
+}
+
 TEST(Regions, HeadingsRulesAndBlankLinesSeparateRegions) {
     DrawnPage drawn;
     const Rect heading = drawn.text(300, 900, 300, 1, 48);                     // larger type

@@ -100,19 +100,25 @@ private:
     std::vector<uint64_t> shares_;   // words_ per box
 };
 
-// line_ends: for each box, whether it holds the ends of the lines of a box on its left, as the page
-// numbers of a table of contents do: no wider than `narrow`, with dot leaders between it and the
-// nearest box on its left in its rows, no blank there wider than `blank` columns, and the leaders
-// low: their ink in at most half as many rows as its own (cells of a table beside it are as high
-// as its own, and a column's gutter holds no ink).
-std::vector<bool> line_ends(const InkRows& ink, const std::vector<const Rect*>& boxes, int32_t narrow, int32_t blank) {
-    std::vector<bool> out(boxes.size(), false);
+constexpr int32_t kNoLines = -1;  // line_ends(): the box ends no lines
+
+// line_ends: for each box that holds the ends of the lines of a box on its left, as the page
+// numbers of a table of contents do, the index of that box, else kNoLines: no wider than `narrow`,
+// with dot leaders between it and the nearest box on its left in its rows, no blank there wider
+// than `blank` columns, and the leaders low: their ink in at most half as many rows as its own
+// (cells of a table beside it are as high as its own, and a column's gutter holds no ink).
+std::vector<int32_t> line_ends(const InkRows& ink, const std::vector<const Rect*>& boxes, int32_t narrow, int32_t blank) {
+    std::vector<int32_t> out(boxes.size(), kNoLines);
     for (size_t i = 0; i < boxes.size(); ++i) {
         const Rect& a = *boxes[i];
         if (width(a) > narrow) continue;
         int32_t from = -1;
-        for (const Rect* c : boxes)
-            if (c->right < a.left && overlap_y(*c, a) > 0) from = std::max(from, c->right);
+        int32_t source = kNoLines;
+        for (size_t c = 0; c < boxes.size(); ++c)
+            if (boxes[c]->right < a.left && overlap_y(*boxes[c], a) > 0 && boxes[c]->right > from) {
+                from = boxes[c]->right;
+                source = int32_t(c);
+            }
         int32_t first = 0;
         int32_t last = 0;
         if (from < 0 || !ink.inked_columns(from + 1, a.top, a.left - 1, a.bottom, &first, &last) ||
@@ -124,21 +130,29 @@ std::vector<bool> line_ends(const InkRows& ink, const std::vector<const Rect*>& 
             leader_rows += ink.any(y, from + 1, a.left - 1) ? 1 : 0;
             own_rows += ink.any(y, a.left, a.right) ? 1 : 0;
         }
-        out[i] = leader_rows * 2 <= own_rows;
+        if (leader_rows * 2 <= own_rows) out[i] = source;
     }
     return out;
 }
 
+// ends_above: `a` ends the lines of a box on its left (ends[a] from line_ends()) and `b` lies
+// below it, left of it, in the columns of that box: the lines that follow those `a` ends.  A
+// narrow cell of a table in another column is no reason to read it before a column beside it.
+bool ends_above(const std::vector<const Rect*>& boxes, const std::vector<int32_t>& ends, size_t a, size_t b) {
+    return ends[a] != kNoLines && boxes[a]->left > boxes[b]->right && boxes[a]->bottom < boxes[b]->top &&
+           share_columns(*boxes[size_t(ends[a])], *boxes[b]);
+}
+
 // before: a is read before b (the rules of the header); `ends` from line_ends().
 bool before(const std::vector<const Rect*>& boxes, const std::vector<int32_t>& tops, const Between& between,
-            const std::vector<bool>& ends, size_t ia, size_t ib) {
+            const std::vector<int32_t>& ends, size_t ia, size_t ib) {
     const Rect& a = *boxes[ia];
     const Rect& b = *boxes[ib];
     if (share_columns(a, b)) return centre_y(a) < centre_y(b);
     // The ends of lines (the page numbers of a table of contents) are read with the lines they
     // end, before those below them on the left.
-    if (ends[ia] && a.left > b.right && a.bottom < b.top) return true;
-    if (ends[ib] && b.left > a.right && b.bottom < a.top) return false;
+    if (ends_above(boxes, ends, ia, ib)) return true;
+    if (ends_above(boxes, ends, ib, ia)) return false;
     // Side by side: a to the left, its column piece starting no lower than b ends (a region low on
     // the left, far below anything above it, is not read before one high on the right).
     if (a.left >= b.left || tops[ia] > b.bottom) return false;
@@ -160,7 +174,7 @@ std::vector<size_t> order_groups(const GroupSet& set, int32_t line) {
     for (size_t i : live) boxes.push_back(&set.groups()[i].box);
     const std::vector<int32_t> tops = column_tops(boxes, kColumnGapPercent * std::max(line, 1) / 100);
     const Between between(boxes);
-    const std::vector<bool> ends =
+    const std::vector<int32_t> ends =
         line_ends(set.ink(), boxes, kLineEndsPercent * std::max(line, 1) / 100, kLeaderGapPercent * std::max(line, 1) / 100);
     std::vector<std::vector<size_t>> next(n);
     std::vector<int32_t> waiting(n, 0);  // regions still to be read before each
