@@ -375,6 +375,25 @@ TEST(Regions, ANarrowCellOfATableIsNotReadBeforeTheColumnBesideIt) {
     EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1}, {2}, {3}, {4}}));
 }
 
+TEST(Regions, ANumberColumnTypedAsVerticalTextLeavesItsEntriesText) {
+    // Entries of a list, each a block of one short line, and the column of their numbers before
+    // them read as one tall block of vertical text over all their rows: the region they make is
+    // text, as most of its blocks are.
+    DrawnPage drawn;
+    constexpr int32_t kEntries = 8;
+    std::vector<Rect> entries;
+    for (int32_t i = 0; i < kEntries; ++i) {
+        drawn.ink(Rect{300, 400 + i * kPitch, 330, 400 + i * kPitch + kLine - 1});
+        entries.push_back(drawn.text(300, 700, 400 + i * kPitch, 1));
+    }
+    drawn.block(Rect{300, 400, 330, 400 + (kEntries - 1) * kPitch + kLine - 1}, 1);
+    for (const Rect& r : entries) drawn.block(r);
+    const PageResult& page = drawn.build();
+    expect_sound(page);
+    ASSERT_EQ(page.regions.size(), 1u);
+    EXPECT_EQ(page.regions[0].kind, RegionKind::kText);
+}
+
 TEST(Regions, HeadingsRulesAndBlankLinesSeparateRegions) {
     DrawnPage drawn;
     const Rect heading = drawn.text(300, 900, 300, 1, 48);                     // larger type

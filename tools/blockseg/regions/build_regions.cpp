@@ -21,8 +21,27 @@ namespace blockseg::host {
 
 namespace {
 
+constexpr uint8_t kTextType = 0;          // the library's block types: text in rows,
+constexpr uint8_t kVerticalTextType = 1;  // and vertical text
 constexpr int32_t kSpeckRowsPerInch = 75;  // a column needs dpi / this inked pixels in a line to hold ink
                                            // (the dots of a leader have as many; most specks fewer)
+
+// text_kind: the kind of a text region whose members the library typed some as text in rows,
+// some as vertical text: the type that covers more of their own rectangles (a column of page
+// numbers typed as vertical text does not make the entries it joined vertical text); the group's
+// own kind otherwise.
+RegionKind text_kind(const RegionGroup& g, const std::vector<PageBlock>& blocks) {
+    if (!is_text(g)) return g.kind;
+    int64_t rows = 0;
+    int64_t vertical = 0;
+    for (int32_t member : g.members) {
+        const PageBlock& block = blocks[size_t(member)];
+        if (block.type == kVerticalTextType) vertical += area(block.source);
+        else if (block.type == kTextType) rows += area(block.source);
+    }
+    if (rows == 0 || vertical == 0) return g.kind;
+    return vertical > rows ? RegionKind::kVerticalText : RegionKind::kText;
+}
 
 }  // namespace
 
@@ -60,7 +79,7 @@ void build_regions(PIX* ink, PageResult* page) {
         const RegionGroup& g = set.groups()[index];
         PageRegion region;
         region.order = ++order;
-        region.kind = g.kind;
+        region.kind = text_kind(g, page->blocks);
         region.role = is_text(g) ? g.role : TextRole::kParagraph;
         region.working = union_of(g.working, set.working_of(g.box));
         region.source = g.box;
