@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "regions/divide_blocks.h"
 
@@ -20,11 +23,47 @@ constexpr int32_t kApartPercent = 15;       // the blank above and below it exce
 constexpr int32_t kSharedRowsPercent = 25;  // a block goes with each piece holding this share of its rows
 constexpr size_t kFewestLines = 3;          // a group of fewer lines holds no display between text
 
-// Line: a line of the group, and whether it leaves the group's left and right margins blank.
-struct Line {
-    LineSpan rows;
-    bool indented = false;  // no ink within a line height of the group's left edge
-    bool short_end = false; // none within two of its right edge
+// Lines: the lines of a group, each one's margins looked at only when the division asks about them
+// (a line set off from the text above it by a wide blank), as inked_columns() tells them.
+class Lines {
+public:
+    Lines(const InkRows& ink, const Rect& box, std::vector<LineSpan> rows, int32_t indent, int32_t short_end)
+        : ink_(ink), box_(box), rows_(std::move(rows)), indent_(indent), short_end_(short_end),
+          margins_(rows_.size(), kUnknown) {}
+
+    size_t size() const { return rows_.size(); }
+    const LineSpan& rows(size_t i) const { return rows_[i]; }
+    // gap_before: the blank rows between line i - 1 and line i.
+    int32_t gap_before(size_t i) const { return rows_[i].top - rows_[i - 1].bottom - 1; }
+    // indented: no ink within a line height of the group's left edge.
+    bool indented(size_t i) { return margins(i) & kIndented; }
+    // short_end: none within two of its right edge.
+    bool short_end(size_t i) { return margins(i) & kShortEnd; }
+    bool displayed(size_t i) { return margins(i) == (kIndented | kShortEnd); }
+
+private:
+    static constexpr uint8_t kIndented = 1;
+    static constexpr uint8_t kShortEnd = 2;
+    static constexpr uint8_t kUnknown = 4;
+
+    uint8_t margins(size_t i) {
+        if (margins_[i] == kUnknown) {
+            const LineSpan& r = rows_[i];
+            int32_t first = 0;
+            int32_t last = 0;
+            const bool left = ink_.inked_columns(box_.left, r.top, box_.left + indent_ - 1, r.bottom, &first, &last);
+            const bool right = ink_.inked_columns(box_.right - short_end_ + 1, r.top, box_.right, r.bottom, &first, &last);
+            margins_[i] = uint8_t((left ? 0 : kIndented) | (right ? 0 : kShortEnd));
+        }
+        return margins_[i];
+    }
+
+    const InkRows& ink_;
+    Rect box_;
+    std::vector<LineSpan> rows_;
+    int32_t indent_;
+    int32_t short_end_;
+    std::vector<uint8_t> margins_;
 };
 
 int32_t median(std::vector<int32_t> values) {
@@ -34,36 +73,32 @@ int32_t median(std::vector<int32_t> values) {
 }
 
 // cut_rows: the rows after which the group is divided: above and below each run of displayed
-// lines that follows text.
-std::vector<int32_t> cut_rows(const std::vector<Line>& lines) {
+// lines that follows text.  A run can be divided only where a wide blank stands above it, so the
+// margins of the lines are looked at only there, and from there down through the run.
+std::vector<int32_t> cut_rows(Lines& lines) {
     std::vector<int32_t> heights;
     std::vector<int32_t> gaps;
     for (size_t i = 0; i < lines.size(); ++i) {
-        heights.push_back(lines[i].rows.height());
-        if (i > 0) gaps.push_back(lines[i].rows.top - lines[i - 1].rows.bottom - 1);
+        heights.push_back(lines.rows(i).height());
+        if (i > 0) gaps.push_back(lines.gap_before(i));
     }
     const int32_t h = median(heights);
     const int32_t apart = median(gaps) + kApartPercent * h / 100;
-    auto ended = [&](const Line& l) { return l.short_end; };
-    auto displayed = [&](const Line& l) { return l.indented && l.short_end; };
-    auto gap_before = [&](size_t i) { return lines[i].rows.top - lines[i - 1].rows.bottom - 1; };
     std::vector<int32_t> cuts;
-    for (size_t i = 0; i < lines.size();) {
-        if (!displayed(lines[i])) {
-            ++i;
+    size_t next = 1;  // lines before this one belong to a run already looked at
+    for (size_t i = next; i < lines.size(); ++i) {
+        // A run of displayed lines starts at i (the line before it is text that ended its line)
+        // and stands farther from that text than the lines of the text stand from each other.
+        if (i < next || lines.gap_before(i) < apart || !lines.displayed(i) || lines.displayed(i - 1) ||
+            !lines.short_end(i - 1))
             continue;
-        }
         size_t end = i;
-        while (end + 1 < lines.size() && displayed(lines[end + 1])) ++end;
-        // The text before it ended its line, and the display stands farther from the text around
-        // it than the lines of the text stand from each other.
-        const bool above = i > 0 && ended(lines[i - 1]) && gap_before(i) >= apart;
-        const bool below = end + 1 == lines.size() || gap_before(end + 1) >= apart;
-        if (above && below) {
-            cuts.push_back(lines[i - 1].rows.bottom);
-            if (end + 1 < lines.size()) cuts.push_back(lines[end].rows.bottom);
+        while (end + 1 < lines.size() && lines.displayed(end + 1)) ++end;
+        if (end + 1 == lines.size() || lines.gap_before(end + 1) >= apart) {
+            cuts.push_back(lines.rows(i - 1).bottom);
+            if (end + 1 < lines.size()) cuts.push_back(lines.rows(end).bottom);
         }
-        i = end + 1;
+        next = end + 1;
     }
     return cuts;
 }
@@ -81,16 +116,7 @@ void divide_displays(GroupSet* set, const std::vector<PageBlock>& blocks) {
         const Rect box = groups[i].box;
         const int32_t indent = kIndentPercent * groups[i].lines.height / 100;
         const int32_t short_end = kShortPercent * groups[i].lines.height / 100;
-        std::vector<Line> lines;
-        int32_t first = 0;
-        int32_t last = 0;
-        for (const LineSpan& rows : find_lines(ink, box, set->dpi())) {
-            // Only the margins are looked at, the line's columns as inked_columns() tells them.
-            Line l{rows, false, false};
-            l.indented = !ink.inked_columns(box.left, rows.top, box.left + indent - 1, rows.bottom, &first, &last);
-            l.short_end = !ink.inked_columns(box.right - short_end + 1, rows.top, box.right, rows.bottom, &first, &last);
-            lines.push_back(l);
-        }
+        Lines lines(ink, box, find_lines(ink, box, set->dpi()), indent, short_end);
         if (lines.size() < kFewestLines) continue;
         const std::vector<int32_t> cuts = cut_rows(lines);
         if (cuts.empty()) continue;

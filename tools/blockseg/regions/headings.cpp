@@ -71,6 +71,12 @@ size_t heading_lines(const InkRows& ink, const std::vector<LineSpan>& lines, int
     return 0;
 }
 
+// may_hold_heading: the tallest line of text group `g` (as its measures, taken from its present
+// rectangle, tell) is tall enough for heading_lines() to find its first line of larger type.
+bool may_hold_heading(const RegionGroup& g, int32_t line) {
+    return int64_t(g.lines.tallest) * 100 >= int64_t(kLargerTypePercent) * line;
+}
+
 // intersection_of: the rectangle two rectangles share (empty, left > right or top > bottom, when
 // they share none).
 Rect intersection_of(const Rect& a, const Rect& b) {
@@ -107,7 +113,8 @@ void divide_headings(GroupSet* set, int32_t line) {
     std::vector<RegionGroup>& groups = set->groups();
     const size_t count = groups.size();
     for (size_t i = 0; i < count; ++i) {
-        if (!groups[i].alive || groups[i].kind != RegionKind::kText || groups[i].figure >= 0 || groups[i].lines.lines < 2)
+        if (!groups[i].alive || groups[i].kind != RegionKind::kText || groups[i].figure >= 0 || groups[i].lines.lines < 2 ||
+            !may_hold_heading(groups[i], line))
             continue;
         const Rect box = groups[i].box;
         const std::vector<LineSpan> lines = find_lines(ink, box, set->dpi());
@@ -136,7 +143,7 @@ void divide_joined_headings(GroupSet* set, const std::vector<PageBlock>& blocks,
     const size_t count = groups.size();
     for (size_t i = 0; i < count; ++i) {
         if (!groups[i].alive || !is_text(groups[i]) || groups[i].figure >= 0 || groups[i].members.size() < 2 ||
-            groups[i].lines.lines < 2)
+            groups[i].lines.lines < 2 || !may_hold_heading(groups[i], line))
             continue;
         const Rect box = groups[i].box;
         const std::vector<LineSpan> lines = find_lines(ink, box, set->dpi());

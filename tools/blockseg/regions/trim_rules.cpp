@@ -65,13 +65,19 @@ void cut_sides(const InkRows& ink, Rect* box, int32_t step, int32_t top, int32_t
 
 // may_hold_rule: some row of `box` is inked over nearly all of the box's middle columns, as a
 // rule across the ink of the box is (a quick look before the ink's own columns are counted).
+// The rows' counts across the whole box, which measuring the group's lines took already, bound
+// those of the middle columns: only a row holding enough ink across the box is counted again.
 bool may_hold_rule(const InkRows& ink, const Rect& box) {
     const int32_t margin = width(box) * kMarginPercent / 100;
     const int32_t left = box.left + margin;
     const int32_t right = box.right - margin;
     const int64_t need = int64_t(right - left + 1) * kMiddleFillPercent;
+    thread_local std::vector<int32_t> counts;
+    counts.assign(size_t(std::max(0, box.bottom - box.top + 1)), 0);
+    ink.rows_pixels(box.top, box.bottom, box.left, box.right, counts.data());
     for (int32_t y = box.top; y <= box.bottom; ++y)
-        if (int64_t(ink.row_pixels(y, left, right)) * 100 >= need) return true;
+        if (int64_t(counts[size_t(y - box.top)]) * 100 >= need && int64_t(ink.row_pixels(y, left, right)) * 100 >= need)
+            return true;
     return false;
 }
 
