@@ -222,6 +222,20 @@ TEST(Regions, ABlockOverTwoColumnsIsDividedAtTheGutter) {
     EXPECT_EQ(page.regions[1].source.left, right_low.left);
 }
 
+// The cells of a row read as one block, the right one set a line's height lower than the left
+// (no row holds ink of both): the blank between them still parts them.
+TEST(Regions, CellsWhoseLinesDoNotShareARowAreDividedAtTheirGap) {
+    DrawnPage drawn;
+    const Rect left = drawn.text(300, 1150, 400, 1, 20);
+    const Rect right = drawn.text(1240, 1900, 421, 1, 20);
+    drawn.block(union_rect(left, right));
+    const PageResult& page = drawn.build();
+    expect_sound(page);
+    ASSERT_EQ(page.regions.size(), 2u);
+    EXPECT_LT(page.regions[0].source.right, right.left);
+    EXPECT_EQ(page.regions[1].source.left, right.left);
+}
+
 // A blank of more than a line and a half within a line parts the cells of a table's row, but not
 // a section number from its title.
 TEST(Regions, ARowOfTableCellsIsDividedAndASectionNumberStaysWithItsTitle) {

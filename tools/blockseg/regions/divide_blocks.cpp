@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <vector>
 
 namespace blockseg::host {
 
@@ -37,19 +36,6 @@ int32_t joined_line_height(const GroupSet& set, const RegionGroup& g, const std:
     return heights[heights.size() / 2];
 }
 
-// widest_blank_in_fullest_row: the widest run of blank columns with ink on both sides in the row
-// of `box` that holds the most ink, over the box's columns (every pixel counts).
-int32_t widest_blank_in_fullest_row(const InkRows& ink, const Rect& box) {
-    thread_local std::vector<int32_t> counts;
-    counts.assign(size_t(std::max(0, box.bottom - box.top + 1)), 0);
-    if (counts.empty()) return 0;
-    // The rows' counts of the group's box, which measuring its lines took already.
-    ink.rows_pixels(box.top, box.bottom, box.left, box.right, counts.data());
-    const int32_t y = box.top + int32_t(std::max_element(counts.begin(), counts.end()) - counts.begin());
-    int32_t start = 0;
-    return ink.widest_blank_columns(box.left, y, box.right, y, 1, &start);
-}
-
 }  // namespace
 
 bool tighten_to_ink(const InkRows& ink, Rect* box) {
@@ -80,15 +66,9 @@ void divide_text_blocks(GroupSet* set) {
         const bool columns = width(box) >= 2 * kColumnLines * line + gutter;
         // Every pixel counts first (quick); a block of several lines wide enough for two columns is
         // then looked at again with specks left out, which costs a count of each column's ink.
-        // Whether that blank reaches `enough` is all that matters (below it the block stays whole,
-        // or the count without specks decides), and no blank through all the rows is wider than
-        // through its fullest row alone: most blocks are settled by that row.
-        const bool speck_check = columns && groups[i].lines.lines >= kSpeckCheckLines;
-        const int32_t enough = speck_check ? gutter : columns ? std::min(gutter, cell) : cell;
         int32_t start = 0;
-        int32_t blank = widest_blank_in_fullest_row(ink, box);
-        if (blank >= enough) blank = ink.widest_blank_columns(box.left, box.top, box.right, box.bottom, 1, &start);
-        if (speck_check && blank < gutter) {
+        int32_t blank = ink.widest_blank_columns(box.left, box.top, box.right, box.bottom, 1, &start);
+        if (columns && blank < gutter && groups[i].lines.lines >= kSpeckCheckLines) {
             const int32_t mark = std::max(ink.mark_rows(), height(box) / InkRows::kRowsPerSpeckPixel);
             blank = ink.widest_blank_columns(box.left, box.top, box.right, box.bottom, mark, &start);
         }

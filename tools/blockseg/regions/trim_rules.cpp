@@ -2,6 +2,7 @@
 #include "regions/trim_rules.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "regions/divide_blocks.h"
@@ -131,7 +132,7 @@ void trim_rules(GroupSet* set, int32_t line) {
         const int32_t length = kRuleLines * std::max(line, groups[i].lines.height);
         if (width(box) >= length && !may_hold_rule(ink, box)) continue;
         if (!tighten_to_ink(ink, &box)) continue;
-        std::vector<Rect> kept;
+        std::vector<std::pair<Rect, LineMeasures>> kept;  // each piece with its lines
         for (const Piece& p : pieces_between_rules(ink, box, length)) {
             Rect piece{box.left, p.top, box.right, p.bottom};
             // Under or over a rule, the sides of a frame running from it to the next rule or past
@@ -143,16 +144,17 @@ void trim_rules(GroupSet* set, int32_t line) {
                 cut_sides(ink, &piece, -1, top, bottom);
             }
             if (piece.left > piece.right || !tighten_to_ink(ink, &piece)) continue;
-            if (measure_lines(ink, piece, set->dpi()).lines == 0) continue;
-            kept.push_back(piece);
+            const LineMeasures lines = measure_lines(ink, piece, set->dpi());
+            if (lines.lines == 0) continue;
+            kept.emplace_back(piece, lines);
         }
         // The first piece stays group i; each other becomes a group of its own with the same block.
         for (size_t k = 0; k < kept.size(); ++k) {
             const size_t at = k == 0 ? i : groups.size();
             if (k > 0) groups.push_back(groups[i]);
-            groups[at].box = kept[k];
-            groups[at].working = set->working_of(kept[k]);
-            set->measure(at);
+            groups[at].box = kept[k].first;
+            groups[at].working = set->working_of(kept[k].first);
+            groups[at].lines = kept[k].second;  // as set->measure(at) would find them
         }
     }
 }
