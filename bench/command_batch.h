@@ -12,6 +12,10 @@ namespace blockseg::bench {
 struct BatchRun {
     int32_t jobs;    // the -j value
     double seconds;  // best wall time over the rounds
+    // Best wall time of the same pages shared out to `jobs` separate processes of `-j 1` started
+    // together (0 when not timed): the same work with nothing shared inside a process, so what the
+    // machine itself gives that many pages at once.
+    double process_seconds = 0;
 };
 
 struct CommandBatch {
@@ -24,7 +28,9 @@ struct CommandBatch {
 
 // time_command_batches: writes `pages` copies of the page file into a fresh temporary directory and
 // runs `command -q -j N -o OUT/ --files-from LIST` on them for every N of jobs, `rounds` times each;
-// the directory is removed afterwards.  The command is started directly, without a shell.
+// the directory is removed afterwards.  Each round of an N also runs the same pages as N processes of
+// `-j 1`, each on its own share of the list, right after the -j N run.  The command is started
+// directly, without a shell.
 CommandBatch time_command_batches(const std::string& command, const std::string& page, int32_t pages,
                                   const std::vector<int32_t>& jobs, int32_t rounds);
 

@@ -323,16 +323,23 @@ std::string input_kinds_section(const InputKinds& in, const CommandBatch& batch,
             if (r.jobs == 1) one = r.seconds;
         md << "\n## Scaling of the command and of the machine\n\n"
            << "The command's pages per second at `-j N` on the batch above, against N × `-j 1`, beside the "
-              "same ratio for a loop of integer arithmetic on N threads that touches no memory (the best of "
-              "3 rounds, in the same run): what this machine gives any program at that many threads.\n\n"
-           << "| -j | command | arithmetic loop | command / loop |\n|---|---|---|---|\n";
+              "same ratio for the same pages shared out to N separate processes of `-j 1` started together "
+              "(right after the `-j N` run in each round: nothing is shared inside a process, so this is what "
+              "the machine gives that many pages at once, caches and memory included) and for a loop of "
+              "integer arithmetic on N threads that touches no memory (the best of 3 rounds, in the same "
+              "run).\n\n"
+           << "| -j | command | N processes of `-j 1` | command / processes | arithmetic loop | command / loop |\n"
+           << "|---|---|---|---|---|---|\n";
+        const auto ratio = [](double a, double b) { return b > 0 ? fixed(a / b, 2) : std::string("-"); };
         for (const BatchRun& r : batch.runs) {
             const double command = one > 0 && r.seconds > 0 ? one / (r.jobs * r.seconds) : 0;
+            const double separate = one > 0 && r.process_seconds > 0 ? one / (r.jobs * r.process_seconds) : 0;
             double loop = 0;
             for (const LoopScaling& m : machine)
                 if (m.threads == r.jobs) loop = m.efficiency;
-            md << "| " << r.jobs << " | " << fixed(command, 2) << " | " << fixed(loop, 2) << " | "
-               << (loop > 0 ? fixed(command / loop, 2) : std::string("-")) << " |\n";
+            md << "| " << r.jobs << " | " << fixed(command, 2) << " | "
+               << (separate > 0 ? fixed(separate, 2) : std::string("-")) << " | " << ratio(command, separate)
+               << " | " << fixed(loop, 2) << " | " << ratio(command, loop) << " |\n";
         }
     }
     md << "\n## The command on every kind of input\n\n";

@@ -156,6 +156,7 @@ void run_page(Run& run, size_t seq) {
         int64_t bytes;
         ~Held() { budget.release(bytes); }
     } held{run.memory, footprint};
+    warm_page_buffers(footprint);
     PipelineOptions pipeline = run.pipeline;
     pipeline.overlay = !task.overlay.empty();
     PageOutcome outcome;
