@@ -147,12 +147,7 @@ void divide_displays(GroupSet* set, const std::vector<PageBlock>& blocks) {
         for (size_t p = 0; p < pieces.size(); ++p) {
             const size_t at = p == 0 ? i : groups.size();
             if (p > 0) groups.push_back(whole);
-            RegionGroup& g = groups[at];
-            g.box = pieces[p];
-            g.working = set->working_of(pieces[p]);
-            g.members = members[p];
-            g.first_order = INT32_MAX;
-            for (const int32_t m : g.members) g.first_order = std::min(g.first_order, blocks[size_t(m)].order);
+            set->reshape(at, pieces[p], members[p], blocks);
             set->measure(at);
         }
     }

@@ -152,22 +152,11 @@ bool divide_joined_columns(GroupSet* set, const std::vector<PageBlock>& blocks) 
             return side->top <= side->bottom && tighten_to_ink(ink, side);
         };
         if (!rows_of(on_left, &left) || !rows_of(on_right, &right)) continue;
-        auto first_order = [&](const std::vector<int32_t>& members) {
-            int32_t first = INT32_MAX;
-            for (const int32_t m : members) first = std::min(first, blocks[size_t(m)].order);
-            return first;
-        };
         RegionGroup piece = groups[i];
-        piece.box = right;
-        piece.working = set->working_of(right);
-        piece.members = std::move(on_right);
-        piece.first_order = first_order(piece.members);
-        groups[i].box = left;
-        groups[i].working = set->working_of(left);
-        groups[i].members = std::move(on_left);
-        groups[i].first_order = first_order(groups[i].members);
-        set->measure(i);
         groups.push_back(std::move(piece));
+        set->reshape(groups.size() - 1, right, std::move(on_right), blocks);
+        set->reshape(i, left, std::move(on_left), blocks);
+        set->measure(i);
         set->measure(groups.size() - 1);
         divided = true;
         --i;  // the left piece may hold another gutter

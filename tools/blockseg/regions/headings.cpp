@@ -171,23 +171,12 @@ void divide_joined_headings(GroupSet* set, const std::vector<PageBlock>& blocks,
         top = widen_to_neighbours(*set, i, top, rows_above);
         rest = widen_to_neighbours(*set, i, rest, rows_below);
         if (!tighten_to_ink(ink, &top) || !tighten_to_ink(ink, &rest)) continue;
-        auto first_order = [&](const std::vector<int32_t>& members) {
-            int32_t first = INT32_MAX;
-            for (const int32_t m : members) first = std::min(first, blocks[size_t(m)].order);
-            return first;
-        };
         RegionGroup piece = groups[i];
-        piece.box = top;
-        piece.working = set->working_of(top);
-        piece.role = TextRole::kHeading;
-        piece.members = std::move(upper);
-        piece.first_order = first_order(piece.members);
-        groups[i].box = rest;
-        groups[i].working = set->working_of(rest);
-        groups[i].members = std::move(lower);
-        groups[i].first_order = first_order(groups[i].members);
-        set->measure(i);
         groups.push_back(std::move(piece));
+        groups.back().role = TextRole::kHeading;
+        set->reshape(groups.size() - 1, top, std::move(upper), blocks);
+        set->reshape(i, rest, std::move(lower), blocks);
+        set->measure(i);
         set->measure(groups.size() - 1);
     }
 }

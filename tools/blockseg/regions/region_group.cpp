@@ -1,6 +1,9 @@
 // region_group.cpp - groups of blocks: one per block at the start, joined two at a time.
 #include "regions/region_group.h"
 
+#include <climits>
+#include <utility>
+
 namespace blockseg::host {
 
 namespace {
@@ -50,6 +53,15 @@ void GroupSet::join(size_t into, size_t from, bool remeasure) {
     b.alive = false;
     b.members.clear();
     if (remeasure && is_text(a)) measure(into);
+}
+
+void GroupSet::reshape(size_t i, const Rect& box, std::vector<int32_t> members, const std::vector<PageBlock>& blocks) {
+    RegionGroup& g = groups_[i];
+    g.box = box;
+    g.working = working_of(box);
+    g.members = std::move(members);
+    g.first_order = INT32_MAX;
+    for (const int32_t m : g.members) g.first_order = std::min(g.first_order, blocks[size_t(m)].order);
 }
 
 Rect GroupSet::working_of(const Rect& source) const {

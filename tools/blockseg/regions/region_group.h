@@ -70,6 +70,11 @@ public:
     // measure: the lines of group i measured again from the ink.
     void measure(size_t i);
 
+    // reshape: group i becomes `box` (source pixels) holding `members` (indices into `blocks`, the
+    // page's blocks): its working rectangle and first reading-order number follow.  The lines are
+    // not measured again (measure()).
+    void reshape(size_t i, const Rect& box, std::vector<int32_t> members, const std::vector<PageBlock>& blocks);
+
     // working_of: the working-image rectangle that covers a source rectangle, by the ratio of the
     // two sizes, clamped to the working image.
     Rect working_of(const Rect& source) const;
