@@ -970,10 +970,12 @@ TEST(Regions, FiguresJoinTheirPiecesAndKeepCaptionsAndLabels) {
 
 // The library typed a piece of a thin frame as text and left the rest of it in no block: the
 // region is a drawing over the whole frame.  A row of a ruled table, as thin in ink but holding
-// letters, stays text.
+// letters, stays text.  Strokes that the piece's edge cuts to the size of letters are no letters.
 TEST(Regions, APieceOfADrawingTypedAsTextGrowsOverTheDrawing) {
-    for (const bool letters : {false, true}) {
-        SCOPED_TRACE(letters ? "table row" : "piece of a drawing");
+    enum class Piece { kFrame, kCutStrokes, kTableRow };
+    for (const Piece kind : {Piece::kFrame, Piece::kCutStrokes, Piece::kTableRow}) {
+        const bool letters = kind == Piece::kTableRow;
+        SCOPED_TRACE(letters ? "table row" : kind == Piece::kFrame ? "piece of a drawing" : "strokes cut by the piece");
         DrawnPage drawn;
         drawn.block(drawn.text(1500, 2200, 300, 10));  // body text: the page's line height
         const Rect frame{300, 300, 800, 800};
@@ -982,6 +984,12 @@ TEST(Regions, APieceOfADrawingTypedAsTextGrowsOverTheDrawing) {
         drawn.ink(Rect{frame.left, frame.top, frame.left + 1, frame.bottom});
         drawn.ink(Rect{frame.right - 1, frame.top, frame.right, frame.bottom});
         Rect piece{500, 290, 580, 340};
+        if (kind == Piece::kCutStrokes) {
+            // Hatching below the frame's top side, each stroke a pixel wide: inside the piece its
+            // rows are as tall as letters, and they run on far below it.
+            piece = Rect{460, 290, 640, 325};
+            for (const int32_t x : {500, 540, 580}) drawn.ink(Rect{x, frame.top + 3, x, frame.top + 303});
+        }
         if (letters) {
             piece = Rect{frame.left, 500, frame.right, 600};
             for (int32_t x = 400; x < 520; x += 40) drawn.ink(Rect{x, 540, x + 14, 540 + kLine - 1});

@@ -32,6 +32,22 @@ bool crosses_edge(const InkRows& rows, const Rect& b) {
     return rows.count(b.left - 1, b.top, b.left - 1, b.bottom) > 0 || rows.count(b.right + 1, b.top, b.right + 1, b.bottom) > 0;
 }
 
+// is_letter: a mark of letter size for text of `line` pixels.
+bool is_letter(const Rect& r, int32_t line) {
+    return std::max(width(r), height(r)) * 100 <= kTallLetterPercent * line && height(r) * 100 >= kLetterPercent * line;
+}
+
+// inner_letters: the letter-sized marks of the page that lie wholly inside `b`, as many as are found
+// from b's own ink alone: a mark of b's part that touches none of its edge rows and columns has no
+// ink beside it outside the part, so it is a whole mark of the page.  Marks at the edge are left
+// out, so this is at most the count of letters that a wider part finds inside `b`.
+int32_t inner_letters(PIX* ink, const Rect& b, int32_t line) {
+    int32_t letters = 0;
+    for (const Rect& r : dilated_mark_boxes(ink, b, 1))
+        if (r.left > b.left && r.right < b.right && r.top > b.top && r.bottom < b.bottom && is_letter(r, line)) ++letters;
+    return letters;
+}
+
 }  // namespace
 
 void grow_line_art(PIX* ink, GroupSet* set, int32_t line) {
@@ -55,13 +71,14 @@ void grow_line_art(PIX* ink, GroupSet* set, int32_t line) {
         if (!crosses_edge(rows, b)) continue;
         // First the marks a reach around it (few pixels): letters in the group make it text
         // whatever strokes it touches (a row of a ruled table), and a stroke must run out of that.
+        // Letters clear of the group's edges are found on the group's own rows, a seventh or less
+        // of the part around it, and settle most groups before that part is labelled.
+        if (inner_letters(ink, b, line) >= kLetters) continue;
         const std::vector<Rect> near = dilated_mark_boxes(ink, grown(b, reach, rows), 1);
         int32_t letters = 0;
         bool far = false;
         for (const Rect& r : near) {
-            if (std::max(width(r), height(r)) * 100 <= kTallLetterPercent * line &&
-                height(r) * 100 >= kLetterPercent * line && intersection_area(r, b) == area(r))
-                ++letters;
+            if (is_letter(r, line) && intersection_area(r, b) == area(r)) ++letters;
             far = far || (intersection_area(r, b) > 0 && (r.left < b.left - reach + 1 || r.right > b.right + reach - 1 ||
                                                           r.top < b.top - reach + 1 || r.bottom > b.bottom + reach - 1));
         }
