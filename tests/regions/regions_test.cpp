@@ -279,6 +279,41 @@ TEST(Regions, ColumnsJoinedAcrossANarrowGutterArePartedAgain) {
     EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1}, {2, 3}}));
 }
 
+// Lines cut one block each on both sides of a blank 40 pixels wide (more than a line height,
+// within a word space of the line joins): a gutter when the blank runs down through the lines
+// above and below, a stretched space of one line when the lines around it cross it.
+TEST(Regions, ABlankRecurringLineAfterLineIsAGutterNotAWordSpace) {
+    const int32_t top = 400;
+    const int32_t lines = 8;
+    const int32_t gutter = 40;
+    {
+        SCOPED_TRACE("two columns cut line by line");
+        DrawnPage drawn;
+        std::vector<int32_t> left;
+        std::vector<int32_t> right;
+        for (int32_t i = 0; i < lines; ++i) {
+            const int32_t y = top + i * kPitch;
+            left.push_back(drawn.block(drawn.text(300, 1000, y, 1)));
+            right.push_back(drawn.block(drawn.text(1000 + gutter, 1740, y, 1)));
+        }
+        const PageResult& page = drawn.build();
+        expect_sound(page);
+        EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{left, right}));
+    }
+    {
+        SCOPED_TRACE("one line of a paragraph cut at a stretched space");
+        DrawnPage drawn;
+        drawn.block(drawn.text(300, 1740, top, 3));
+        const int32_t y = top + 3 * kPitch;
+        drawn.block(drawn.text(300, 1000, y, 1));
+        drawn.block(drawn.text(1000 + gutter, 1740, y, 1));
+        drawn.block(drawn.text(300, 1740, y + kPitch, 3));
+        const PageResult& page = drawn.build();
+        expect_sound(page);
+        EXPECT_EQ(members(page), (std::vector<std::vector<int32_t>>{{1, 2, 3, 4}}));
+    }
+}
+
 TEST(Regions, ADisplayedLineBetweenParagraphsIsARegionOfItsOwn) {
     // Four lines ending short, a line indented and ending short, then four more lines: three
     // blocks.  Set off by a few more rows above and below than the lines leave, the line is a

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "regions/column_rules.h"
+#include "regions/gutter_strip.h"
 
 namespace blockseg::host {
 
@@ -38,15 +39,19 @@ bool overlapping(const RegionGroup& a, const RegionGroup& b) {
 
 // same_line: a and b stand side by side on the same rows with at most a word space between them.
 // The groups were widened over the ink that continues their lines (grow_text_lines), so whatever
-// lies between two groups farther apart is blank page or another group.
-bool same_line(const RegionGroup& a, const RegionGroup& b) {
+// lies between two groups farther apart is blank page or another group.  A blank that stays at the
+// same place through the lines above and below is a gutter, however narrow (gutter_strip).
+bool same_line(const GroupSet& set, const RegionGroup& a, const RegionGroup& b) {
     // Two pieces of many lines side by side are columns (or columns of a table), not one line.
     if (a.lines.lines > kLinePieceLines && b.lines.lines > kLinePieceLines) return false;
     const int32_t shared = overlap_y(a.box, b.box);
     if (shared * 100 < kSameLinePercent * std::min(height(a.box), height(b.box))) return false;
     const int32_t word_space = kWordSpacePercent * std::min(line_height(a), line_height(b)) / 100;
     const int32_t distance = -overlap_x(a.box, b.box);
-    return distance >= 0 && distance <= word_space;
+    if (distance < 0 || distance > word_space) return false;
+    const bool a_left = a.box.left < b.box.left;
+    return !gutter_strip(set.ink(), a_left ? a.box : b.box, a_left ? b.box : a.box,
+                         std::max(line_height(a), line_height(b)), set.dpi());
 }
 
 // join_pass: joins every pair of groups that overlap (kOverlap) or stand on one line (kLine), in
@@ -98,7 +103,7 @@ bool join_pass(GroupSet* set, Join rule, Sweeps* sweeps) {
             const size_t j = text[b];
             if (sweeps->known_apart(rule, i, j) || !may_join(groups[i], groups[j])) continue;
             const bool join = rule == Join::kOverlap ? overlapping(groups[i], groups[j])
-                                                     : same_line(groups[i], groups[j]);
+                                                     : same_line(*set, groups[i], groups[j]);
             if (!join) continue;
             // The pieces are of one line (or one inside the other): the group is measured once
             // it has taken all of them.
