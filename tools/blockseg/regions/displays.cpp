@@ -66,12 +66,6 @@ private:
     std::vector<uint8_t> margins_;
 };
 
-int32_t median(std::vector<int32_t> values) {
-    if (values.empty()) return 0;
-    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
-    return values[values.size() / 2];
-}
-
 // cut_rows: the rows after which the group is divided: above and below each run of displayed
 // lines that follows text.  A run can be divided only where a wide blank stands above it, so the
 // margins of the lines are looked at only there, and from there down through the run.

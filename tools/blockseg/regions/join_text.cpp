@@ -235,15 +235,6 @@ bool column_pass(GroupSet* set, Sweeps* sweeps, JoinMemo* memo, const PageText& 
     return joined;
 }
 
-// median: the middle value of `values` (the upper of the two middle ones), reordering them; 0 for
-// none.
-int32_t median(std::vector<int32_t>* values) {
-    if (values->empty()) return 0;
-    const auto mid = values->begin() + std::ptrdiff_t(values->size() / 2);
-    std::nth_element(values->begin(), mid, values->end());
-    return *mid;
-}
-
 // page_text: the measures of PageText over the live text groups of `set`, each group counted once
 // per line (its height), once per gap between two lines (gap and pitch).
 PageText page_text(const GroupSet& set, JoinMemo* memo) {
@@ -259,8 +250,8 @@ PageText page_text(const GroupSet& set, JoinMemo* memo) {
     }
     PageText page;
     page.line = page_line_height(set);
-    page.gap = median(&gaps);
-    page.pitch = median(&pitches);
+    page.gap = median(gaps);
+    page.pitch = median(pitches);
     return page;
 }
 
@@ -295,9 +286,7 @@ int32_t page_line_height(const GroupSet& set) {
     if (heights.empty())
         for (const RegionGroup& g : set.groups())
             if (g.alive && is_text(g) && g.lines.lines > 0) heights.push_back(g.lines.height);
-    if (heights.empty()) return 0;
-    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
-    return heights[heights.size() / 2];
+    return median(heights);
 }
 
 }  // namespace blockseg::host

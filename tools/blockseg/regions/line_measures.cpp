@@ -15,15 +15,6 @@ constexpr int32_t kBodyRowPercent = 40;    // a row of a line's body band holds 
 
 using Run = LineSpan;
 
-// median: the middle value of `values` (the upper of the two middle ones), reordering them; 0 for
-// none.
-int32_t median(std::vector<int32_t>& values) {
-    if (values.empty()) return 0;
-    const size_t mid = values.size() / 2;
-    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(mid), values.end());
-    return values[mid];
-}
-
 // fold_small_runs: joins every run much lower than the median run to the nearer of its
 // neighbours (accents above a line, the dot of a stray mark), until none is left.
 void fold_small_runs(std::vector<Run>* runs) {
@@ -89,6 +80,15 @@ std::vector<LineSpan> find_lines(const InkRows& ink, const Rect& box, int32_t dp
     }
     fold_small_runs(&runs);
     return runs;
+}
+
+// median: the middle value of `values` (the upper of the two middle ones), reordering them; 0 for
+// none.
+int32_t median(std::vector<int32_t>& values) {
+    if (values.empty()) return 0;
+    const size_t mid = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(mid), values.end());
+    return values[mid];
 }
 
 LineMeasures measure_lines(const InkRows& ink, const Rect& box, int32_t dpi) {

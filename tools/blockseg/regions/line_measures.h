@@ -30,6 +30,10 @@ struct LineMeasures {
     int32_t last_bottom = 0;  // last inked row
 };
 
+// median: the middle value of `values` (the upper of the two middle ones), reordering them; 0 for
+// none.
+int32_t median(std::vector<int32_t>& values);
+
 // LineSpan: one line of a rectangle, its first and last inked row (page pixels, inclusive).
 struct LineSpan {
     int32_t top = 0;
