@@ -14,79 +14,119 @@ constexpr int32_t kLocalWords = 4;    // bands up to this many words wide count 
 constexpr int32_t kThresholdRows = 8; // in a wide band, a mark of up to this many sampled rows is found
                                       // level by level
 
-// fill_counts: row[k] = the set bits of line's pairs of words 0..k-1, for k = 0..pairs (the last
-// pair of an odd row is its last word alone); `skip_blank` passes over blank pairs without counting
-// them (worth it where counting is a library call).
-[[gnu::always_inline]] inline void fill_counts(const uint32_t* line, int32_t words, uint32_t* row, bool skip_blank) {
-    uint32_t total = 0;
-    row[0] = 0;
-    int32_t p = 0;
-    for (; 2 * p + 1 < words; ++p) {
-        uint64_t both;
-        std::memcpy(&both, line + 2 * p, sizeof both);
-        if (!skip_blank || both) total += uint32_t(__builtin_popcountll(both));
-        row[p + 1] = total;
-    }
-    if (2 * p < words) {
-        if (!skip_blank || line[2 * p]) total += uint32_t(__builtin_popcount(line[2 * p]));
-        row[p + 1] = total;
-    }
+// popcount64: the set bits of v, without a library call where the processor lacks the
+// instruction.
+inline int32_t popcount64(uint64_t v) {
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    return int32_t((((v + (v >> 4)) & 0x0f0f0f0f0f0f0f0full) * 0x0101010101010101ull) >> 56);
 }
 
-// sum_bits: the set bits of line[0..words-1], two words at a time; `skip_blank` as above.
-[[gnu::always_inline]] inline int64_t sum_bits(const uint32_t* line, int32_t words, bool skip_blank) {
-    int64_t total = 0;
-    int32_t w = 0;
-    for (; w + 1 < words; w += 2) {
-        uint64_t pair;
-        std::memcpy(&pair, line + w, sizeof pair);
-        if (!skip_blank || pair) total += __builtin_popcountll(pair);
+// first_mask, last_mask: the columns of a row's word from column `left` on (up to column `right`),
+// the leftmost pixel in the top bit.
+inline uint32_t first_mask(int32_t left) { return 0xffffffffu >> (left % 32); }
+inline uint32_t last_mask(int32_t right) { return 0xffffffffu << (31 - right % 32); }
+
+// Span: the words of a row's columns left..right (on the page, left <= right), worked out once for
+// every row of a band.
+struct Span {
+    int32_t wl, wr;        // first and last word
+    uint32_t first, last;  // the columns within left..right of the first and last word
+    Span(int32_t left, int32_t right)
+        : wl(left / 32), wr(right / 32), first(first_mask(left)), last(last_mask(right)) {}
+};
+
+// span_bits: the set bits of `line` in the columns of `s`; the words between the edge ones read two
+// at a time into two sums, so that the additions do not wait on one another.
+template <bool kPopcnt>
+[[gnu::always_inline]] inline int32_t span_bits(const uint32_t* line, const Span& s) {
+    auto bits32 = [](uint32_t v) { return kPopcnt ? __builtin_popcount(v) : popcount64(v); };
+    auto bits64 = [](uint64_t v) { return kPopcnt ? __builtin_popcountll(v) : popcount64(v); };
+    if (s.wl == s.wr) return bits32(line[s.wl] & s.first & s.last);
+    int32_t a = bits32(line[s.wl] & s.first);
+    int32_t b = bits32(line[s.wr] & s.last);
+    int32_t w = s.wl + 1;
+    for (; w + 3 < s.wr; w += 4) {
+        uint64_t p, q;
+        std::memcpy(&p, line + w, sizeof p);
+        std::memcpy(&q, line + w + 2, sizeof q);
+        a += bits64(p);
+        b += bits64(q);
     }
-    if (w < words && (!skip_blank || line[w])) total += __builtin_popcount(line[w]);
+    if (w + 1 < s.wr) {
+        uint64_t p;
+        std::memcpy(&p, line + w, sizeof p);
+        a += bits64(p);
+        w += 2;
+    }
+    if (w < s.wr) b += bits32(line[w]);
+    return a + b;
+}
+
+// span_rows: out[k] = span_bits() of rows k = 0..rows-1 from `line` on, `wpl` words apart.
+template <bool kPopcnt>
+[[gnu::always_inline]] inline void span_rows(const uint32_t* line, int32_t wpl, int32_t rows, const Span& s,
+                                             int32_t* out) {
+    for (int32_t k = 0; k < rows; ++k, line += wpl) out[k] = span_bits<kPopcnt>(line, s);
+}
+
+// span_sum: the sum of span_bits() over the same rows.
+template <bool kPopcnt>
+[[gnu::always_inline]] inline int64_t span_sum(const uint32_t* line, int32_t wpl, int32_t rows, const Span& s) {
+    int64_t total = 0;
+    for (int32_t k = 0; k < rows; ++k, line += wpl) total += span_bits<kPopcnt>(line, s);
     return total;
 }
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 // The same, built for processors with a population count instruction, chosen once at run time.
-__attribute__((target("popcnt"))) void fill_counts_popcnt(const uint32_t* line, int32_t words, uint32_t* row) {
-    fill_counts(line, words, row, false);
+__attribute__((target("popcnt"))) int32_t span_bits_popcnt(const uint32_t* line, const Span& s) {
+    return span_bits<true>(line, s);
 }
-__attribute__((target("popcnt"))) int64_t sum_bits_popcnt(const uint32_t* line, int32_t words) {
-    return sum_bits(line, words, false);
+__attribute__((target("popcnt"))) void span_rows_popcnt(const uint32_t* line, int32_t wpl, int32_t rows,
+                                                        const Span& s, int32_t* out) {
+    span_rows<true>(line, wpl, rows, s, out);
 }
-
-void fill_counts_plain(const uint32_t* line, int32_t words, uint32_t* row) { fill_counts(line, words, row, true); }
-int64_t sum_bits_plain(const uint32_t* line, int32_t words) { return sum_bits(line, words, true); }
+__attribute__((target("popcnt"))) int64_t span_sum_popcnt(const uint32_t* line, int32_t wpl, int32_t rows,
+                                                          const Span& s) {
+    return span_sum<true>(line, wpl, rows, s);
+}
 
 bool has_popcnt() {
     static const bool popcnt = __builtin_cpu_supports("popcnt");
     return popcnt;
 }
 
-void count_row(const uint32_t* line, int32_t words, uint32_t* row) {
+int32_t count_span(const uint32_t* line, const Span& s) {
+    return has_popcnt() ? span_bits_popcnt(line, s) : span_bits<false>(line, s);
+}
+void count_span_rows(const uint32_t* line, int32_t wpl, int32_t rows, const Span& s, int32_t* out) {
     if (has_popcnt()) {
-        fill_counts_popcnt(line, words, row);
+        span_rows_popcnt(line, wpl, rows, s, out);
     } else {
-        fill_counts_plain(line, words, row);
+        span_rows<false>(line, wpl, rows, s, out);
     }
 }
-
-int64_t count_bits(const uint32_t* line, int32_t words) {
-    return has_popcnt() ? sum_bits_popcnt(line, words) : sum_bits_plain(line, words);
+int64_t sum_span_rows(const uint32_t* line, int32_t wpl, int32_t rows, const Span& s) {
+    return has_popcnt() ? span_sum_popcnt(line, wpl, rows, s) : span_sum<false>(line, wpl, rows, s);
 }
 #else
-void count_row(const uint32_t* line, int32_t words, uint32_t* row) { fill_counts(line, words, row, true); }
-int64_t count_bits(const uint32_t* line, int32_t words) { return sum_bits(line, words, true); }
+int32_t count_span(const uint32_t* line, const Span& s) { return span_bits<false>(line, s); }
+void count_span_rows(const uint32_t* line, int32_t wpl, int32_t rows, const Span& s, int32_t* out) {
+    span_rows<false>(line, wpl, rows, s, out);
+}
+int64_t sum_span_rows(const uint32_t* line, int32_t wpl, int32_t rows, const Span& s) {
+    return span_sum<false>(line, wpl, rows, s);
+}
 #endif
 
 }  // namespace
 
 namespace {
 
-// The summary buffer of the last view a thread dropped, taken by its next one: pages of one size
-// follow one another, and a fresh buffer of a megabyte costs a page fault every 4 kilobytes.
-thread_local std::vector<uint32_t> spare_counts;
-thread_local std::vector<int32_t> spare_answers;  // the same for the kept answers of rows_pixels()
+// The kept answers of rows_pixels() of the last view a thread dropped, taken by its next one: pages
+// of one size follow one another, and a fresh buffer costs a page fault every 4 kilobytes.
+thread_local std::vector<int32_t> spare_answers;
 
 }  // namespace
 
@@ -96,18 +136,26 @@ InkRows::InkRows(PIX* ink, int32_t mark_rows) : mark_rows_(std::max(mark_rows, 1
     width_ = pixGetWidth(ink);
     height_ = pixGetHeight(ink);
     wpl_ = pixGetWpl(ink);
-    pairs_ = (wpl_ + 1) / 2;
-    // Left uncleared: a row's counts are written when it is first asked about.
-    counts_.swap(spare_counts);
-    counts_.resize(size_t(pairs_ + 1) * size_t(height_));
-    counted_.assign(size_t(height_), 0);
     answers_.swap(spare_answers);
     answers_.clear();
 }
 
 InkRows::~InkRows() {
-    if (counts_.capacity() > spare_counts.capacity()) counts_.swap(spare_counts);
     if (answers_.capacity() > spare_answers.capacity()) answers_.swap(spare_answers);
+}
+
+int32_t InkRows::row_count(int32_t y, int32_t left, int32_t right) const {
+    return count_span(data_ + size_t(y) * size_t(wpl_), Span(left, right));
+}
+
+bool InkRows::row_inked(int32_t y, int32_t left, int32_t right) const {
+    const uint32_t* line = data_ + size_t(y) * size_t(wpl_);
+    const Span s(left, right);
+    if (s.wl == s.wr) return (line[s.wl] & s.first & s.last) != 0;
+    if ((line[s.wl] & s.first) != 0 || (line[s.wr] & s.last) != 0) return true;
+    for (int32_t w = s.wl + 1; w < s.wr; ++w)
+        if (line[w] != 0) return true;
+    return false;
 }
 
 uint32_t InkRows::column_word(int32_t y0, int32_t y1, int32_t word, int32_t mark) const {
@@ -185,37 +233,6 @@ void InkRows::band_words(int32_t y0, int32_t y1, int32_t wl, int32_t wr, int32_t
     }
 }
 
-void InkRows::fill_row(int32_t y, uint32_t* row) const {
-    count_row(data_ + size_t(y) * size_t(wpl_), wpl_, row);
-    counted_[size_t(y)] = 1;
-}
-
-template <bool kPopcnt>
-[[gnu::always_inline]] inline void InkRows::rows_on_page(int32_t y0, int32_t y1, int32_t x0, int32_t x1,
-                                                         int32_t* out) const {
-    constexpr int32_t kPairBits = 2 * kBitsPerWord;
-    const int32_t pl = x0 / kPairBits;
-    const int32_t pr = x1 / kPairBits;
-    const uint64_t before = x0 % kPairBits == 0 ? 0 : ~(~uint64_t{0} >> (x0 % kPairBits));
-    const uint64_t after = x1 % kPairBits == kPairBits - 1 ? 0 : ~uint64_t{0} >> (x1 % kPairBits + 1);
-    auto bits = [](uint64_t v) { return kPopcnt ? __builtin_popcountll(v) : popcount64(v); };
-    for (int32_t y = y0; y <= y1; ++y) {
-        const uint32_t* line = data_ + size_t(y) * size_t(wpl_);
-        const uint32_t* row = counts(y);
-        int32_t n = int32_t(row[pr + 1] - row[pl]);
-        if (before != 0) n -= bits(pair(line, pl) & before);
-        if (after != 0) n -= bits(pair(line, pr) & after);
-        *out++ = n;
-    }
-}
-
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-__attribute__((target("popcnt"))) void InkRows::rows_popcnt(int32_t y0, int32_t y1, int32_t x0, int32_t x1,
-                                                             int32_t* out) const {
-    rows_on_page<true>(y0, y1, x0, x1, out);
-}
-#endif
-
 void InkRows::rows_pixels(int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t* out) const {
     if (bottom < top) return;
     Answer& slot = answer(top, bottom, left, right);
@@ -258,14 +275,7 @@ void InkRows::count_rows(int32_t top, int32_t bottom, int32_t left, int32_t righ
     left = std::max(left, 0);
     right = std::min(right, width_ - 1);
     if (y0 > y1 || left > right) return;
-    int32_t* rows = out + (y0 - top);
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-    if (has_popcnt()) {
-        rows_popcnt(y0, y1, left, right, rows);
-        return;
-    }
-#endif
-    rows_on_page<false>(y0, y1, left, right, rows);
+    count_span_rows(data_ + size_t(y0) * size_t(wpl_), wpl_, y1 - y0 + 1, Span(left, right), out + (y0 - top));
 }
 
 int64_t InkRows::count(int32_t left, int32_t top, int32_t right, int32_t bottom) const {
@@ -273,30 +283,17 @@ int64_t InkRows::count(int32_t left, int32_t top, int32_t right, int32_t bottom)
     right = std::min(right, width_ - 1);
     top = std::max(top, 0);
     bottom = std::min(bottom, height_ - 1);
-    int64_t total = 0;
-    if (left > right) return 0;
-    const int32_t wl = left / kBitsPerWord;
-    const int32_t wr = right / kBitsPerWord;
-    // The whole words of each row, less the pixels of its edge words outside left..right.
-    const uint32_t before = ~(0xffffffffu >> (left % kBitsPerWord));
-    const uint32_t after = right % kBitsPerWord == 31 ? 0u : 0xffffffffu >> (right % kBitsPerWord + 1);
-    if (wl == wr) {
-        // A rectangle within one word of each row (a column, as a frame's side is looked for).
-        const uint32_t inside = ~before & ~after;
-        const uint32_t* line = data_ + size_t(top) * size_t(wpl_) + size_t(wl);
-        if (left == right) {
-            const int32_t shift = kBitsPerWord - 1 - left % kBitsPerWord;
-            for (int32_t y = top; y <= bottom; ++y, line += wpl_) total += (*line >> shift) & 1u;
-        } else {
-            for (int32_t y = top; y <= bottom; ++y, line += wpl_) total += popcount32(*line & inside);
-        }
+    if (left > right || top > bottom) return 0;
+    const uint32_t* line = data_ + size_t(top) * size_t(wpl_);
+    if (left == right) {
+        // A single column (a frame's side as it is looked for): one bit of each row.
+        const size_t word = size_t(left / kBitsPerWord);
+        const int32_t shift = kBitsPerWord - 1 - left % kBitsPerWord;
+        int64_t total = 0;
+        for (int32_t y = top; y <= bottom; ++y, line += wpl_) total += (line[word] >> shift) & 1u;
         return total;
     }
-    for (int32_t y = top; y <= bottom; ++y) {
-        const uint32_t* line = data_ + size_t(y) * size_t(wpl_);
-        total += count_bits(line + wl, wr - wl + 1) - popcount32(line[wl] & before) - popcount32(line[wr] & after);
-    }
-    return total;
+    return sum_span_rows(line, wpl_, bottom - top + 1, Span(left, right));
 }
 
 int32_t InkRows::longest_blank_columns(int32_t left, int32_t top, int32_t right, int32_t bottom) const {

@@ -1,6 +1,6 @@
 // ink_rows.h - fast questions about where a 1-bit page has ink, for the region layer.
 //
-//   InkRows                   a read-only view of the page with a per-row summary built on demand
+//   InkRows                   a read-only view of the page
 //   InkRows::any()            does a row hold ink between two columns
 //   InkRows::longest_blank_columns()  the widest run of ink-free columns across a band of rows
 //   InkRows::widest_blank_columns()   where that run lies
@@ -10,10 +10,10 @@
 //   InkRows::count()          the inked pixels of a rectangle
 //   InkRows::reach()          how far ink continues sideways from a column, word space by word space
 //
-// Pixels are those of the page the library segmented (source pixels, inclusive coordinates).  The
-// summary keeps, for each row asked about, the running count of inked pixels at every 64 pixels
-// (two words), so that a row's question costs two look-ups and two edge pairs whatever the width
-// asked about.  Its buffer is kept by the thread for the next page's view.
+// Pixels are those of the page the library segmented (source pixels, inclusive coordinates).  A
+// row's question reads the words of the columns asked about, 64 pixels at a time with the
+// processor's population count: the layer's questions span a block or two, seldom the whole row,
+// and most rows are asked about once or twice, so that no summary of whole rows pays for itself.
 #pragma once
 
 #include <algorithm>
@@ -48,7 +48,7 @@ public:
         if (y < 0 || y >= height_) return false;
         left = std::max(left, 0);
         right = std::min(right, width_ - 1);
-        return left <= right && row_count(y, left, right) > 0;
+        return left <= right && row_inked(y, left, right);
     }
 
     // row_holds_ink: true when row y holds at least as many inked pixels in left..right as the
@@ -61,7 +61,7 @@ public:
     }
 
     // row_pixels: the inked pixels of row y in columns left..right (clipped to the page); 0 for rows
-    // outside the page or an empty range.  Two look-ups in the row's summary.
+    // outside the page or an empty range.
     int32_t row_pixels(int32_t y, int32_t left, int32_t right) const {
         if (y < 0 || y >= height_) return 0;
         left = std::max(left, 0);
@@ -104,55 +104,14 @@ public:
 private:
     static constexpr int32_t kBitsPerWord = 32;  // pixels in one word of a Leptonica row
 
-    // popcount32: the set bits of v, without a library call where the processor lacks the
-    // instruction.
-    static int32_t popcount32(uint32_t v) {
-        v = v - ((v >> 1) & 0x55555555u);
-        v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
-        return int32_t((((v + (v >> 4)) & 0x0f0f0f0fu) * 0x01010101u) >> 24);
-    }
-
-    // popcount64: the same for 64 bits.
-    static int32_t popcount64(uint64_t v) { return popcount32(uint32_t(v >> 32)) + popcount32(uint32_t(v)); }
-
-    // counts: the summary of row y (on the page): entry k is the number of inked pixels in its
-    // pairs of words 0..k-1, for k = 0..pairs; counted on first use.
-    const uint32_t* counts(int32_t y) const {
-        uint32_t* row = counts_.data() + size_t(y) * size_t(pairs_ + 1);
-        if (!counted_[size_t(y)]) fill_row(y, row);
-        return row;
-    }
-    // fill_row: fills `row`, the summary of row y, and marks it counted.
-    void fill_row(int32_t y, uint32_t* row) const;
-    // rows_on_page: rows_pixels() for rows y0..y1 and columns x0..x1, all on the page, x0 <= x1.
-    template <bool kPopcnt>
-    void rows_on_page(int32_t y0, int32_t y1, int32_t x0, int32_t x1, int32_t* out) const;
-    void rows_popcnt(int32_t y0, int32_t y1, int32_t x0, int32_t x1, int32_t* out) const;  // x86 only
+    // row_count: the inked pixels of row y in columns left..right, all on the page, left <= right;
+    // the row's words read afresh, two at a time.
+    int32_t row_count(int32_t y, int32_t left, int32_t right) const;
+    // row_inked: row y holds ink in columns left..right (on the page, left <= right), read only as
+    // far as its first inked word.
+    bool row_inked(int32_t y, int32_t left, int32_t right) const;
     // count_rows: rows_pixels() worked out afresh.
     void count_rows(int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t* out) const;
-
-    // pair: the 64 pixels of pair p of `line`, the leftmost in the top bit (a missing second word
-    // of an odd row is blank).
-    uint64_t pair(const uint32_t* line, int32_t p) const {
-        const uint64_t high = line[2 * p];
-        return 2 * p + 1 < wpl_ ? high << 32 | line[2 * p + 1] : high << 32;
-    }
-
-    // row_count: the inked pixels of row y in columns left..right, all on the page, left <= right.
-    int32_t row_count(int32_t y, int32_t left, int32_t right) const {
-        constexpr int32_t kPairBits = 2 * kBitsPerWord;
-        const uint32_t* line = data_ + size_t(y) * size_t(wpl_);
-        const uint32_t* row = counts(y);
-        const int32_t pl = left / kPairBits;
-        const int32_t pr = right / kPairBits;
-        int32_t n = int32_t(row[pr + 1] - row[pl]);
-        // Less the pixels of the edge pairs outside left..right (and any pad bits past the page).
-        if (left % kPairBits != 0)
-            if (const uint64_t before = pair(line, pl) & ~(~uint64_t{0} >> (left % kPairBits))) n -= popcount64(before);
-        if (right % kPairBits != kPairBits - 1)
-            if (const uint64_t after = pair(line, pr) & (~uint64_t{0} >> (right % kPairBits + 1))) n -= popcount64(after);
-        return n;
-    }
 
     // column_word: bit c (most significant first) set when column 32 * word + c holds ink in rows
     // y0..y1 (on the page): `mark` inked pixels, or as the constructor says.
@@ -171,10 +130,7 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t wpl_ = 0;            // 32-bit words per row of the page
-    int32_t pairs_ = 0;          // pairs of words per row, the last one maybe a single word
     int32_t mark_rows_ = 1;      // inked pixels a column needs in a band
-    mutable std::vector<uint32_t> counts_;  // pairs + 1 running counts a row, valid where counted_
-    mutable std::vector<uint8_t> counted_;
     // The answers of rows_pixels(), by question (top, bottom, left, right): a table open to the
     // next free slot, each slot pointing into one buffer of answers.
     struct Answer {
