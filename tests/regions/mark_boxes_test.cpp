@@ -69,8 +69,8 @@ TEST(MarkBoxes, PartsJoinedOnlyDiagonallyOrLowDown) {
 }
 
 // Parts of a random page dilated row by row give the marks of the part cut out and dilated as an
-// image, for odd and even bricks, parts starting inside a word or at the page's edges, and a part
-// reaching past the page.
+// image, for odd and even bricks (one wider than a word of pixels), parts starting inside a word or
+// at the page's edges, and a part reaching past the page.
 TEST(MarkBoxes, DilatedPartAgreesWithLeptonicaDilation) {
     std::mt19937 random(11);
     PixPtr page(pixCreate(kWidth, kHeight, 1));
@@ -83,7 +83,7 @@ TEST(MarkBoxes, DilatedPartAgreesWithLeptonicaDilation) {
     const Rect parts[] = {{0, 0, kWidth - 1, kHeight - 1}, {37, 5, 250, 90}, {64, 0, 95, 31},
                           {3, 50, 40, kHeight - 1}, {270, 10, kWidth + 40, kHeight + 9}};
     for (const Rect& part : parts) {
-        for (const int32_t size : {1, 2, 3, 4, 5}) {
+        for (const int32_t size : {1, 2, 3, 4, 5, 130}) {
             const int32_t right = std::min(part.right, kWidth - 1);
             const int32_t bottom = std::min(part.bottom, kHeight - 1);
             BOX* box = boxCreate(part.left, part.top, right - part.left + 1, bottom - part.top + 1);

@@ -1,158 +1,211 @@
 // mark_boxes.cpp - 8-connected marks of a 1-bpp image labelled over its runs of ink, of the image
-// itself or of a dilated part of a page built one row at a time.
+// itself or of a dilated part of a page built one row at a time, 64 pixels a word.
 #include "regions/mark_boxes.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
 
 namespace blockseg::host {
 
 namespace {
 
-constexpr int32_t kWordBits = 32;  // pixels in one word of a 1-bpp row (the leftmost pixel is the top bit)
+using Word = uint64_t;                // 64 pixels of a row, the leftmost in the top bit
+constexpr int32_t kWordBits = 64;     // pixels in one Word
+constexpr int32_t kPixWordBits = 32;  // pixels in one word of a Leptonica row
+constexpr int32_t kFar = std::numeric_limits<int32_t>::max() / 2;  // a column beyond every row
+constexpr int32_t kEdgesAtOnce = 4;   // edges of a word written before testing for more
+
+// mirrored: v with its bits in the opposite order.
+constexpr Word mirrored(Word v) {
+    v = __builtin_bswap64(v);
+    v = (v >> 4 & 0x0f0f0f0f0f0f0f0fu) | (v & 0x0f0f0f0f0f0f0f0fu) << 4;
+    v = (v >> 2 & 0x3333333333333333u) | (v & 0x3333333333333333u) << 2;
+    return (v >> 1 & 0x5555555555555555u) | (v & 0x5555555555555555u) << 1;
+}
 
 struct Run {
-    int32_t left = 0;   // first pixel of the run
-    int32_t right = 0;  // last pixel of the run
-    int32_t row = 0;
+    int32_t left = 0;    // first pixel of the run
+    int32_t right = 0;   // last pixel of the run
+    uint32_t label = 0;  // a label of its mark (maybe no longer the root)
 };
 
-// The run buffers of the last labeller a thread dropped, taken by its next one: a page's text
-// groups may each label the part of the page around them.
-thread_local std::vector<Run> spare_runs;
-thread_local std::vector<int32_t> spare_parents;
+// The buffers of a labelling, kept by the thread for its next one: a page's figures and small
+// text groups each label a part of the page.
+struct LabelBuffers {
+    std::vector<Word> image;       // the part's rows, 64 pixels a word
+    std::vector<Word> row;         // a row dilated
+    std::vector<int32_t> edges;    // columns where a row's pixels change, left to right
+    std::vector<Run> runs;         // the runs of two rows, each followed by an end marker
+    std::vector<uint32_t> parent;  // union-find over labels
+    std::vector<Rect> box;         // each root label's rectangle so far
+};
 
-// RunLabeller: marks of an image given row by row, top first.
+thread_local LabelBuffers buffers;
+
+// RunLabeller: marks of an image given row by row, top first.  A run that touches no run of the
+// row above starts a new label; a run touching several joins their labels, the smaller one
+// staying the root.  Labels start in the raster order of the runs that start them, and the first
+// run of a mark in raster order touches nothing above, so a mark's root label is the one its first
+// pixel started: the roots in label order are the marks in the order of their first pixels.  Each
+// run widens its root's rectangle, a join takes in the other root's; no run is kept past the row
+// below it.
 class RunLabeller {
 public:
-    RunLabeller() {
-        runs_.swap(spare_runs);
-        parent_.swap(spare_parents);
-        runs_.clear();
-        parent_.clear();
-    }
-    ~RunLabeller() {
-        if (runs_.capacity() > spare_runs.capacity()) runs_.swap(spare_runs);
-        if (parent_.capacity() > spare_parents.capacity()) parent_.swap(spare_parents);
+    // RunLabeller: ready for rows of `words` words.
+    RunLabeller(LabelBuffers* b, int32_t words) : b_(*b) {
+        const size_t most_runs = size_t(words) * (kWordBits / 2) + 1;  // in a row
+        b_.edges.resize(size_t(words) * kWordBits + kEdgesAtOnce + 1);
+        b_.runs.resize(2 * (most_runs + 1));
+        above_ = b_.runs.data();
+        here_ = above_ + most_runs + 1;
+        above_[0] = Run{kFar, kFar, 0};  // no row above the first
+        if (b_.parent.size() < most_runs) {
+            b_.parent.resize(most_runs);
+            b_.box.resize(most_runs);
+        }
     }
     RunLabeller(const RunLabeller&) = delete;
     RunLabeller& operator=(const RunLabeller&) = delete;
 
-    // add_row: the next row, `w` pixels; bits past them are not looked at.  A run joins every run
-    // of the row above that touches it, diagonals included; the smaller index stays the root, so a
-    // mark's root is its first run in raster order.
-    void add_row(const l_uint32* row, int32_t w) {
-        const size_t first = runs_.size();
-        // A run starts or ends where a pixel differs from the one left of it: the set bits of
-        // each word XOR its pixels moved one to the right, walked from the top bit.
-        const int32_t words = (w + kWordBits - 1) / kWordBits;
-        const l_uint32 last_mask = w % kWordBits == 0 ? ~0u : ~(~0u >> (w % kWordBits));
-        l_uint32 carry = 0;  // the previous word's last pixel, in the top bit
-        int32_t start = 0;
-        bool inside = false;  // edges alternate: a run's start, then its end
+    // add_row: the next row, `words` words whose pixels are columns x0, x0 + 1, ... (any pixel
+    // not part of the image cleared by the caller).  Rectangles are in those columns.
+    void add_row(const Word* row, int32_t words, int32_t x0) {
+        // A run starts or ends where a pixel differs from the one left of it: the set bits of each
+        // word XOR its pixels moved one to the right.  Edges alternate start, end.
+        int32_t* const edges = b_.edges.data();
+        int32_t n = 0;
+        Word carry = 0;  // the previous word's last pixel, in the top bit
         for (int32_t k = 0; k < words; ++k) {
-            const l_uint32 v = k + 1 == words ? row[k] & last_mask : row[k];
-            l_uint32 edges = v ^ ((v >> 1) | carry);
+            const Word v = row[k];
+            Word e = v ^ ((v >> 1) | carry);
             carry = v << (kWordBits - 1);
-            if (edges == 0) continue;
-            // The word's edges found from its lowest bit (each step clears one, independent of
-            // finding where it is), then taken from the left.
-            int32_t at[kWordBits];
-            int32_t m = 0;
-            for (; edges != 0; edges &= edges - 1) at[m++] = kWordBits - 1 - __builtin_ctz(edges);
-            while (m > 0) {
-                const int32_t x = k * kWordBits + at[--m];
-                if (inside) add_run(start, x - 1);
-                start = x;
-                inside = !inside;
-            }
-        }
-        if (inside) add_run(start, w - 1);
-        size_t k = above_;
-        for (size_t c = first; c < runs_.size(); ++c) {
-            while (k < first && runs_[k].right < runs_[c].left - 1) ++k;
-            // The root of run c, kept as it joins the marks above it (each run of the row above
-            // comes before it, so the first one it touches takes it in).
-            int32_t root = int32_t(c);
-            for (size_t p = k; p < first && runs_[p].left <= runs_[c].right + 1; ++p) {
-                const int32_t a = root_of(int32_t(p));
-                if (a < root) {
-                    parent_[size_t(root)] = a;
-                    root = a;
-                } else if (root < a) {
-                    parent_[size_t(a)] = root;
+            if (e == 0) continue;
+            // Mirrored, the leftmost edge is the lowest set bit, and clearing it takes one step;
+            // four are written at a time, the places past the last edge overwritten later.
+            const int32_t base = x0 + k * kWordBits;
+            e = mirrored(e);
+            do {
+                for (int32_t i = 0; i < kEdgesAtOnce; ++i) {
+                    edges[n] = base + std::countr_zero(e);
+                    n += e != 0;
+                    e &= e - 1;
                 }
-            }
+            } while (e != 0);
         }
-        above_ = first;
+        if (n % 2 != 0) edges[n++] = x0 + words * kWordBits;  // a run to the last pixel
+        if (labels_ + size_t(n / 2) > b_.parent.size()) {
+            b_.parent.resize(2 * b_.parent.size() + size_t(n / 2));
+            b_.box.resize(b_.parent.size());
+        }
+        uint32_t* const parent = b_.parent.data();
+        Rect* const box = b_.box.data();
+        const Run* above = above_;
+        Run* here = here_;
+        for (int32_t e = 0; e < n; e += 2) {
+            const int32_t left = edges[e];
+            const int32_t right = edges[e + 1] - 1;
+            // The runs above that touch this one, diagonals included; the end marker stops both.
+            while (above->right + 1 < left) ++above;
+            uint32_t root;
+            if (above->left <= right + 1) {
+                root = root_of(above->label);
+                for (const Run* q = above + 1; q->left <= right + 1; ++q) {
+                    uint32_t a = q->label;
+                    if (a == root || (a = root_of(a)) == root) continue;
+                    const uint32_t low = std::min(a, root);
+                    const uint32_t high = std::max(a, root);
+                    parent[high] = low;
+                    Rect& keep = box[low];
+                    const Rect& gone = box[high];
+                    keep.left = std::min(keep.left, gone.left);
+                    keep.top = std::min(keep.top, gone.top);
+                    keep.right = std::max(keep.right, gone.right);
+                    keep.bottom = std::max(keep.bottom, gone.bottom);
+                    root = low;
+                }
+                Rect& r = box[root];
+                r.left = std::min(r.left, left);
+                r.right = std::max(r.right, right);
+                r.bottom = y_;
+            } else {
+                root = uint32_t(labels_++);
+                parent[root] = root;
+                box[root] = Rect{left, y_, right, y_};
+            }
+            *here++ = Run{left, right, root};
+        }
+        *here = Run{kFar, kFar, 0};
+        std::swap(above_, here_);
         ++y_;
     }
 
-    // boxes: the rectangle of each mark, moved by (dx, dy), in the order of their roots.
-    std::vector<Rect> boxes(int32_t dx, int32_t dy) {
+    // boxes: the rectangle of each mark, moved down by `dy`, in the order of their first pixels.
+    std::vector<Rect> boxes(int32_t dy) const {
+        size_t roots = 0;
+        for (size_t i = 0; i < labels_; ++i) roots += b_.parent[i] == i;
         std::vector<Rect> out;
-        // Roots come in raster order of their marks' first pixels; every other run follows its root,
-        // and its mark's place in `out` is kept in `mark`.  A run's parent always comes before it
-        // (a root is the first run of its mark, and halving a path only moves a run nearer to
-        // it), so its mark is known by the time the run is met.
-        thread_local std::vector<int32_t> marks;  // kept by the thread, as the runs are
-        if (marks.size() < runs_.size()) marks.resize(runs_.size());
-        int32_t* const mark = marks.data();
-        for (size_t i = 0; i < runs_.size(); ++i) {
-            const Run& r = runs_[i];
-            const int32_t parent = parent_[i];
-            if (size_t(parent) == i) {
-                mark[i] = int32_t(out.size());
-                out.push_back(Rect{r.left, r.row, r.right, r.row});
-                continue;
-            }
-            mark[i] = mark[size_t(parent)];
-            Rect& box = out[size_t(mark[i])];
-            box.left = std::min(box.left, r.left);
-            box.right = std::max(box.right, r.right);
-            box.bottom = std::max(box.bottom, r.row);
+        out.reserve(roots);
+        for (size_t i = 0; i < labels_; ++i) {
+            if (b_.parent[i] != i) continue;
+            const Rect& r = b_.box[i];
+            out.push_back(Rect{r.left, r.top + dy, r.right, r.bottom + dy});
         }
-        for (Rect& box : out) box = Rect{box.left + dx, box.top + dy, box.right + dx, box.bottom + dy};
         return out;
     }
 
 private:
-    void add_run(int32_t left, int32_t right) {
-        runs_.push_back(Run{left, right, y_});
-        parent_.push_back(int32_t(runs_.size() - 1));
-    }
-
-    // root_of: the root of run `i`, halving the path on the way.
-    int32_t root_of(int32_t i) {
-        while (parent_[size_t(i)] != i) {
-            parent_[size_t(i)] = parent_[size_t(parent_[size_t(i)])];
-            i = parent_[size_t(i)];
+    // root_of: the root of label `i`, halving the path on the way.
+    uint32_t root_of(uint32_t i) {
+        uint32_t* const parent = b_.parent.data();
+        while (parent[i] != i) {
+            parent[i] = parent[parent[i]];
+            i = parent[i];
         }
         return i;
     }
 
-    std::vector<Run> runs_;
-    std::vector<int32_t> parent_;
-    size_t above_ = 0;  // first run of the row above
-    int32_t y_ = 0;     // the row added next
+    LabelBuffers& b_;
+    Run* above_ = nullptr;  // the runs of the row above, then an end marker
+    Run* here_ = nullptr;   // room for the row being added
+    size_t labels_ = 0;
+    int32_t y_ = 0;  // the row added next
 };
 
-// or_shifted: out |= in moved by `d` pixels (rightwards for d > 0, leftwards for d < 0); both rows
-// are `n` words, pixels moved past either end are dropped.
-void or_shifted(const l_uint32* in, int32_t n, int32_t d, l_uint32* out) {
+// or_shifted: out[x] |= in[x + d] for every pixel x of `n` words (pixels past either end blank).
+void or_shifted(const Word* in, int32_t n, int32_t d, Word* out) {
     const int32_t q = (d < 0 ? -d : d) / kWordBits;  // whole words
     const int32_t r = (d < 0 ? -d : d) % kWordBits;  // and bits
+    if (r == 0) {
+        if (d >= 0)
+            for (int32_t k = 0; k + q < n; ++k) out[k] |= in[k + q];
+        else
+            for (int32_t k = q; k < n; ++k) out[k] |= in[k - q];
+        return;
+    }
     if (d >= 0) {
-        for (int32_t k = q; k < n; ++k) {
-            l_uint32 v = r == 0 ? in[k - q] : in[k - q] >> r;
-            if (r != 0 && k - q - 1 >= 0) v |= in[k - q - 1] << (kWordBits - r);
-            out[k] |= v;
-        }
+        for (int32_t k = 0; k + q + 1 < n; ++k) out[k] |= in[k + q] << r | in[k + q + 1] >> (kWordBits - r);
+        if (n - 1 - q >= 0) out[n - 1 - q] |= in[n - 1] << r;
     } else {
-        for (int32_t k = 0; k + q < n; ++k) {
-            l_uint32 v = r == 0 ? in[k + q] : in[k + q] << r;
-            if (r != 0 && k + q + 1 < n) v |= in[k + q + 1] >> (kWordBits - r);
-            out[k] |= v;
-        }
+        if (q < n) out[q] |= in[0] >> r;
+        for (int32_t k = q + 1; k < n; ++k) out[k] |= in[k - q] >> r | in[k - q - 1] << (kWordBits - r);
+    }
+}
+
+// spread: out[x] = in[x - after] | ... | in[x + before] for every pixel x of `n` words (pixels past
+// either end blank), both reaches below a word, in one pass.
+void spread(const Word* in, int32_t n, int32_t before, int32_t after, Word* out) {
+    Word prev = 0;
+    Word v = in[0];
+    for (int32_t k = 0; k < n; ++k) {
+        const Word next = k + 1 < n ? in[k + 1] : 0;
+        Word g = v;
+        for (int32_t d = 1; d <= before; ++d) g |= v << d | next >> (kWordBits - d);
+        for (int32_t d = 1; d <= after; ++d) g |= v >> d | prev << (kWordBits - d);
+        out[k] = g;
+        prev = v;
+        v = next;
     }
 }
 
@@ -160,13 +213,7 @@ void or_shifted(const l_uint32* in, int32_t n, int32_t d, l_uint32* out) {
 
 std::vector<Rect> mark_boxes(PIX* pix) {
     if (pix == nullptr || pixGetDepth(pix) != 1) return {};
-    const int32_t w = pixGetWidth(pix);
-    const int32_t h = pixGetHeight(pix);
-    const int32_t wpl = pixGetWpl(pix);
-    const l_uint32* data = pixGetData(pix);
-    RunLabeller labeller;
-    for (int32_t y = 0; y < h; ++y) labeller.add_row(data + size_t(y) * size_t(wpl), w);
-    return labeller.boxes(0, 0);
+    return dilated_mark_boxes(pix, Rect{0, 0, pixGetWidth(pix) - 1, pixGetHeight(pix) - 1}, 1);
 }
 
 std::vector<Rect> dilated_mark_boxes(PIX* page, const Rect& clip, int32_t size) {
@@ -178,74 +225,64 @@ std::vector<Rect> dilated_mark_boxes(PIX* page, const Rect& clip, int32_t size) 
     if (left > right || top > bottom) return {};
     const int32_t wpl = pixGetWpl(page);
     const l_uint32* data = pixGetData(page);
-    const int32_t w = right - left + 1;
+    // Rows are read from the page word holding the part's first column, so that no pixel moves;
+    // the columns left and right of the part are cleared in the first and last word.
+    const int32_t first = left / kPixWordBits;
+    const int32_t x0 = first * kPixWordBits;
+    const int32_t words = (right - x0 + kWordBits) / kWordBits;
     const int32_t h = bottom - top + 1;
-    const int32_t words = (w + kWordBits - 1) / kWordBits;
-    const int32_t first_word = left / kWordBits;
-    const int32_t shift = left % kWordBits;
-    // The page words a row of the part takes bits from: one more when the part starts inside a word.
-    const int32_t page_words = std::min(words + (shift != 0 ? 1 : 0), wpl - first_word);
-    const l_uint32 last_mask = w % kWordBits == 0 ? ~0u : ~(~0u >> (w % kWordBits));
+    const Word first_mask = ~Word{0} >> (left - x0);
+    const int32_t last_bits = right - x0 - (words - 1) * kWordBits + 1;  // 1..64
+    const Word last_mask = last_bits == kWordBits ? ~Word{0} : ~(~Word{0} >> last_bits);
+    const auto clear_outside = [&](Word* row) {
+        row[0] &= first_mask;
+        row[words - 1] &= last_mask;
+    };
+    LabelBuffers& b = buffers;
+    // The part's rows as 64-pixel words; a row's last page word may lack its pair.
+    b.image.resize(size_t(h) * size_t(words));
+    const bool paired = first + 2 * words <= wpl;
+    for (int32_t y = 0; y < h; ++y) {
+        const l_uint32* line = data + size_t(top + y) * size_t(wpl) + size_t(first);
+        Word* out = b.image.data() + size_t(y) * size_t(words);
+        const int32_t whole = paired ? words : words - 1;
+        for (int32_t k = 0; k < whole; ++k) out[k] = Word{line[2 * k]} << kPixWordBits | line[2 * k + 1];
+        if (!paired) out[words - 1] = Word{line[2 * (words - 1)]} << kPixWordBits;
+        clear_outside(out);
+    }
     // A pixel spreads over the brick around it, its centre at size / 2 (as Leptonica centres a
     // brick): over columns x - size / 2 .. x + (size - 1) / 2 and the same rows.
     const int32_t before = size / 2;
     const int32_t after = size - 1 - before;
-    std::vector<l_uint32> band(static_cast<size_t>(page_words));
-    std::vector<l_uint32> row(static_cast<size_t>(words));
-    std::vector<l_uint32> grown(static_cast<size_t>(words));
-    RunLabeller labeller;
+    b.row.resize(2 * size_t(words));
+    Word* const column = b.row.data();       // the rows reaching a row, ORed
+    Word* const grown = column + words;      // and each pixel spread across the brick
+    RunLabeller labeller(&b, words);
     for (int32_t y = 0; y < h; ++y) {
-        // No dilation, the part starting at a word: its rows as the page stores them (the labeller
-        // looks at no bit past the part's width).
-        if (size == 1 && shift == 0) {
-            labeller.add_row(data + size_t(top + y) * size_t(wpl) + size_t(first_word), w);
+        const Word* at = b.image.data() + size_t(y) * size_t(words);
+        if (size == 1) {
+            labeller.add_row(at, words, x0);
             continue;
         }
-        // The part's rows that reach row y, ORed as the page stores them (a row alone read where
-        // it stands), then aligned to the part.
         const int32_t y0 = std::max(0, y - after);
         const int32_t y1 = std::min(h - 1, y + before);
-        const l_uint32* source = data + size_t(top + y0) * size_t(wpl) + size_t(first_word);
-        if (y1 > y0) {
-            std::copy(source, source + page_words, band.begin());
-            for (int32_t s = y0 + 1; s <= y1; ++s) {
-                const l_uint32* line = data + size_t(top + s) * size_t(wpl) + size_t(first_word);
-                for (int32_t k = 0; k < page_words; ++k) band[size_t(k)] |= line[k];
-            }
-            source = band.data();
+        const Word* source = b.image.data() + size_t(y0) * size_t(words);
+        std::memcpy(column, source, size_t(words) * sizeof(Word));
+        for (int32_t s = y0 + 1; s <= y1; ++s) {
+            source += words;
+            for (int32_t k = 0; k < words; ++k) column[k] |= source[k];
         }
-        for (int32_t k = 0; k < words; ++k) {
-            l_uint32 v = source[k];
-            if (shift != 0) {
-                v <<= shift;
-                if (k + 1 < page_words) v |= source[k + 1] >> (kWordBits - shift);
-            }
-            row[size_t(k)] = v;
-        }
-        row[size_t(words - 1)] &= last_mask;
-        if (size == 1) {
-            labeller.add_row(row.data(), w);
-            continue;
-        }
-        if (before <= 1 && after <= 1) {
-            // A brick of two or three: each pixel ORed with its left neighbour and, for three,
-            // its right one, in one pass.
-            for (int32_t k = 0; k < words; ++k) {
-                const l_uint32 v = row[size_t(k)];
-                const l_uint32 next = k + 1 < words ? row[size_t(k + 1)] : 0u;
-                const l_uint32 prev = k > 0 ? row[size_t(k - 1)] : 0u;
-                l_uint32 g = v | (v << 1) | (next >> (kWordBits - 1));  // the pixel to the right moved left
-                if (after == 1) g |= (v >> 1) | (prev << (kWordBits - 1));
-                grown[size_t(k)] = g;
-            }
+        if (before < kWordBits && after < kWordBits) {
+            spread(column, words, before, after, grown);
         } else {
-            std::fill(grown.begin(), grown.end(), 0u);
-            for (int32_t d = -before; d <= after; ++d) or_shifted(row.data(), words, d, grown.data());
+            std::memcpy(grown, column, size_t(words) * sizeof(Word));
+            for (int32_t d = -after; d <= before; ++d)
+                if (d != 0) or_shifted(column, words, d, grown);
         }
-        grown[size_t(words - 1)] &= last_mask;
-        labeller.add_row(grown.data(), w);
+        clear_outside(grown);
+        labeller.add_row(grown, words, x0);
     }
-    return labeller.boxes(left, top);
+    return labeller.boxes(top);
 }
 
 }  // namespace blockseg::host

@@ -5,8 +5,8 @@
 //                           copying or dilating the part as an image
 //
 // A figure block can hold a megapixel of drawing; labelling runs of ink row by row (union-find over
-// the runs that touch, diagonals included) visits each run once, where a flood fill of each mark
-// visits each pixel and keeps a stack of them.
+// the labels of runs that touch, diagonals included, the runs found 64 pixels at a time) visits
+// each run once, where a flood fill of each mark visits each pixel and keeps a stack of them.
 #pragma once
 
 #include <cstdint>
