@@ -15,6 +15,7 @@
 set(BLOCKSEG_CORE_SOURCES
   api/local_topdown.cpp
   blocks/block_table.cpp
+  probes/first_words.cpp
   probes/ink_probes.cpp
   blocks/tighten.cpp
   grouping/build_groups.cpp

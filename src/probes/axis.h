@@ -30,6 +30,8 @@ struct RowLines {
         // The stretch and the packed line it is applied to, for probing lines in batches.
         const StretchProbe& stretch() const { return stretch_; }
         const uint8_t* line_data(int32_t line) const { return rows_[line]; }
+        // Bytes from one line's data to the next one's: the rows lie one after another.
+        int64_t line_stride() const { return g_work.work_bytes_per_row; }
 
     private:
         StretchProbe stretch_;
@@ -57,6 +59,7 @@ struct ColumnLines {
         const uint8_t* line_data(int32_t line) const {
             return lines_ != nullptr ? lines_ + int64_t{line} * bytes_per_line_ : nullptr;
         }
+        int64_t line_stride() const { return bytes_per_line_; }
 
     private:
         StretchProbe stretch_;

@@ -70,9 +70,20 @@ public:
         return std::popcount(load_msb_first(line + offset_) & first_mask_);
     }
     bool in_first_word() const { return remaining_ <= 64; }
+    //   first_offset()           the byte of a line where its first word starts
+    //   first_mask()             the pixels of that word in the stretch (first pixel most significant)
+    int32_t first_offset() const { return offset_; }
+    uint64_t first_mask() const { return first_mask_; }
     bool reaches_after_first(const uint8_t* line, int32_t count) const {
         const uint8_t* p = line + offset_;
-        for (int32_t remaining = remaining_ - 64; remaining > 0; remaining -= 64) {
+        int32_t remaining = remaining_ - 64;
+        // White words add nothing: while whole words remain, kWhiteSkipWords of them are tested
+        // together, with one branch, before any is counted.
+        for (; remaining > kWhiteSkipWords * 64; remaining -= kWhiteSkipWords * 64) {
+            if (any_ink(p + 8)) break;
+            p += 8 * kWhiteSkipWords;
+        }
+        for (; remaining > 0; remaining -= 64) {
             p += 8;
             uint64_t w = load_msb_first(p);
             if (remaining < 64) w &= ~uint64_t{0} << (64 - remaining);
@@ -82,6 +93,20 @@ public:
     }
 
 private:
+    // Words of a line tested for ink at once by reaches_after_first.
+    static constexpr int32_t kWhiteSkipWords = 4;
+
+    // any_ink: whether the kWhiteSkipWords words at p hold any ink (their byte order does not
+    // matter to that).
+    static bool any_ink(const uint8_t* p) {
+        uint64_t a, b, c, d;
+        std::memcpy(&a, p, sizeof a);
+        std::memcpy(&b, p + 8, sizeof b);
+        std::memcpy(&c, p + 16, sizeof c);
+        std::memcpy(&d, p + 24, sizeof d);
+        return ((a | b) | (c | d)) != 0;
+    }
+
     // first_word_mask: the pixels of the first word from pixel skip on, up to `remaining` pixels.
     static uint64_t first_word_mask(int32_t skip, int32_t remaining) {
         if (remaining <= 0) return 0;

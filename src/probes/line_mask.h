@@ -11,14 +11,16 @@
 #include <cstdint>
 
 #include "probes/bit_span.h"
+#include "probes/first_words.h"
 
 namespace blockseg {
 BLOCKSEG_ISA_BEGIN
 
 // line_ink_mask: bit i is probe.has_ink(y + i), for i from 0 to count - 1 (count 1 to 64); the
-// other bits are 0.  probe is a RowLines or ColumnLines probe (probes/axis.h).
+// other bits are 0.  probe is a RowLines or ColumnLines probe (probes/axis.h); kernel is
+// first_words_kernel(), fetched once by the caller for all its batches, or nullptr.
 template <class Probe>
-uint64_t line_ink_mask(const Probe& probe, int32_t y, int32_t count) {
+uint64_t line_ink_mask(const Probe& probe, int32_t y, int32_t count, FirstWordsKernel kernel) {
     const StretchProbe& stretch = probe.stretch();
     uint64_t ink = 0;
     if (stretch.empty()) return 0;
@@ -27,8 +29,13 @@ uint64_t line_ink_mask(const Probe& probe, int32_t y, int32_t count) {
         return ink;
     }
     const int32_t n = stretch.needed();
-    for (int32_t i = 0; i < count; ++i)
-        ink |= uint64_t(stretch.first_count(probe.line_data(y + i)) >= n) << i;
+    if (kernel != nullptr) {
+        ink = kernel(probe.line_data(y) + stretch.first_offset(), probe.line_stride(), count,
+                     stretch.first_mask(), n);
+    } else {
+        for (int32_t i = 0; i < count; ++i)
+            ink |= uint64_t(stretch.first_count(probe.line_data(y + i)) >= n) << i;
+    }
     if (stretch.in_first_word()) return ink;
     const uint64_t lines = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
     for (uint64_t rest = ~ink & lines; rest != 0; rest &= rest - 1) {

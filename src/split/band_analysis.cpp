@@ -98,10 +98,11 @@ private:
 template <class L>
 BandOutcome analyse_bands(int32_t lo, int32_t hi, int32_t cross_lo, int32_t cross_hi) {
     const typename L::Probe probe(cross_lo, cross_hi, kBandInkPixels);
+    const FirstWordsKernel kernel = first_words_kernel();
     BandWalk walk(lo);
     for (int32_t y0 = lo; y0 <= hi; y0 += kBandAnalysisBatch) {
         const int32_t count = std::min(kBandAnalysisBatch, hi - y0 + 1);
-        const uint64_t ink = line_ink_mask(probe, y0, count);
+        const uint64_t ink = line_ink_mask(probe, y0, count, kernel);
         for (int32_t i = 0; i < count;) {
             const uint64_t rest = ink >> i;
             if ((rest & 1u) != 0) {

@@ -47,6 +47,7 @@ int find_gap(int32_t lo, int32_t hi, int32_t cross_lo, int32_t cross_hi, int32_t
     const int32_t m = narrow ? kNarrowMinGap : kWideMinGap;
 
     const typename L::Probe probe(cross_lo, cross_hi, t);
+    const FirstWordsKernel kernel = first_words_kernel();
     int32_t white = 0, ink_run = 0, p = hi;
     bool leading = true;
     // The lines are probed kGapSearchBatch at a time and walked run by run.  Within a run of ink
@@ -55,7 +56,7 @@ int find_gap(int32_t lo, int32_t hi, int32_t cross_lo, int32_t cross_hi, int32_t
     // phase; after it, any two consecutive ink lines restart the white count.
     for (int32_t y0 = lo; y0 < hi && p == hi; y0 += kGapSearchBatch) {
         const int32_t count = std::min(kGapSearchBatch, hi - y0);
-        const uint64_t ink = line_ink_mask(probe, y0, count);
+        const uint64_t ink = line_ink_mask(probe, y0, count, kernel);
         for (int32_t i = 0; i < count;) {
             const uint64_t rest = ink >> i;
             if ((rest & 1u) == 0) {

@@ -14,7 +14,10 @@
 #include "image/column_image.h"
 #include "image/row_resampler.h"
 #include "image/working_image.h"
+#include "probes/axis.h"
+#include "probes/first_words.h"
 #include "probes/ink_probes.h"
+#include "probes/line_mask.h"
 #include "split/band_analysis.h"
 #include "split/gap_search.h"
 #include "split/segment_dispatch.h"
@@ -85,6 +88,42 @@ TEST(FastPaths, ProbesAgreeWithPlainWalks) {
             const int32_t n = rnd.below(6), x = rnd.below(width);
             const int32_t y_from = rnd.below(height + 1), y_end = rnd.below(height + 1);
             ASSERT_EQ(column_has_ink(x, y_from, y_end, n), plain_column_has_ink(x, y_from, y_end, n));
+        }
+    }
+}
+
+// The batched probes, with the vector first-words kernel and with the plain loop, mark exactly the
+// lines that the plain walks find ink in: rows and columns, stretches of one word and of many,
+// counts up to 64 lines, every ink count asked for.
+TEST(FastPaths, LineMasksAgreeWithPlainWalks) {
+    Random rnd{0x5eed};
+    const std::vector<uint32_t> levels = cpu_feature_levels();
+    for (int32_t image = 0; image < 40; ++image) {
+        const int32_t width = 8 * (1 + rnd.below(60));
+        const int32_t height = 1 + rnd.below(400);
+        random_image(rnd, width, height);
+        ASSERT_EQ(build_column_image(), 1);
+        for (const uint32_t level : levels) {
+            SCOPED_TRACE(feature_set_name(level));
+            const LimitCpuFeatures limit(level);
+            const FirstWordsKernel kernel = first_words_kernel();
+            for (int32_t probe = 0; probe < 60; ++probe) {
+                const int32_t n = rnd.below(7) - 1;  // -1 to 5
+                const bool rows = probe % 2 == 0;
+                const int32_t lines = rows ? height : width, cross = rows ? width : height;
+                const int32_t from = rnd.below(cross + 1), end = from + rnd.below(cross - from + 1);
+                const int32_t y = rnd.below(lines), count = 1 + rnd.below(std::min(64, lines - y));
+                uint64_t want = 0;
+                for (int32_t i = 0; i < count; ++i) {
+                    const int hit = rows ? plain_row_has_ink(y + i, from, end, n)
+                                         : plain_column_has_ink(y + i, from, end, n);
+                    want |= uint64_t(hit) << i;
+                }
+                const uint64_t got = rows ? line_ink_mask(RowLines::Probe(from, end, n), y, count, kernel)
+                                          : line_ink_mask(ColumnLines::Probe(from, end, n), y, count, kernel);
+                ASSERT_EQ(got, want) << (rows ? "rows " : "columns ") << y << " + " << count << " over ["
+                                     << from << ", " << end << ") n " << n;
+            }
         }
     }
 }
