@@ -73,6 +73,9 @@ public:
         const uint64_t apart = apart_[size_t(rule)];
         return changed_[i] <= apart && changed_[j] <= apart;
     }
+    // changed: group g changed since the last sweep of `rule` that joined nothing (every group
+    // before the first such sweep).
+    bool changed(Join rule, size_t g) const { return changed_[g] > apart_[size_t(rule)]; }
     // joined_nothing: a sweep of `rule` ended without a join.
     void joined_nothing(Join rule) { apart_[size_t(rule)] = clock_; }
 
@@ -81,6 +84,15 @@ private:
     uint64_t clock_ = 1;
     uint64_t apart_[2] = {0, 0};     // per rule: the clock at its last sweep without a join (0: none)
 };
+
+// close_enough: rectangles a and b lie close enough for `rule` to join them: overlapping ones
+// share rows and columns; pieces of one line share rows and stand apart by no more than `reach`
+// columns.  A quick test that every pair the rule joins passes.
+bool close_enough(Join rule, const Rect& a, const Rect& b, int32_t reach) {
+    if (b.top > a.bottom || b.bottom < a.top) return false;
+    const int32_t distance = -overlap_x(a, b);
+    return rule == Join::kOverlap ? distance < 0 : distance >= 0 && distance <= reach;
+}
 
 // text_groups: the indices of the live text groups, in order.
 std::vector<size_t> text_groups(const std::vector<RegionGroup>& groups) {
@@ -95,23 +107,46 @@ bool join_pass(GroupSet* set, Join rule, Sweeps* sweeps) {
     std::vector<RegionGroup>& groups = set->groups();
     // Only live text groups can join, and a sweep makes no group live or text.
     const std::vector<size_t> text = text_groups(groups);
+    // Their rectangles by text position, kept up to date as groups grow, for the quick look at
+    // whether two lie close enough for the rule to be asked.
+    std::vector<Rect> boxes;
+    boxes.reserve(text.size());
+    for (const size_t j : text) boxes.push_back(groups[j].box);
+    // The positions of the groups changed since the rule last found pairs apart: a group that did
+    // not change is asked only about these.
+    std::vector<size_t> changed;
+    for (size_t b = 0; b < text.size(); ++b)
+        if (sweeps->changed(rule, text[b])) changed.push_back(b);
     for (size_t a = 0; a < text.size(); ++a) {
         const size_t i = text[a];
         if (!groups[i].alive) continue;
+        // Pieces of one line lie at most a word space of i's lines apart (same_line()).
+        const int32_t reach = kWordSpacePercent * line_height(groups[i]) / 100;
         bool grown = false;
-        for (size_t b = a + 1; b < text.size(); ++b) {
+        // try_join: asks the rule about i and the group at position b, and joins them if it holds.
+        auto try_join = [&](size_t b) {
+            if (!close_enough(rule, boxes[a], boxes[b], reach)) return;
             const size_t j = text[b];
-            if (sweeps->known_apart(rule, i, j) || !may_join(groups[i], groups[j])) continue;
+            if (sweeps->known_apart(rule, i, j) || !may_join(groups[i], groups[j])) return;
             const bool join = rule == Join::kOverlap ? overlapping(groups[i], groups[j])
                                                      : same_line(*set, groups[i], groups[j]);
-            if (!join) continue;
+            if (!join) return;
             // The pieces are of one line (or one inside the other): the group is measured once
             // it has taken all of them.
             set->join(i, j, false);
             sweeps->touch(i);
             sweeps->touch(j);
+            boxes[a] = groups[i].box;
             grown = true;
+        };
+        size_t b = a + 1;
+        if (!sweeps->changed(rule, i)) {
+            // Only the changed groups after i, until i itself grows: then every group after.
+            auto next = std::upper_bound(changed.begin(), changed.end(), a);
+            for (; next != changed.end() && !grown; ++next) try_join(*next);
+            b = grown ? *(next - 1) + 1 : text.size();
         }
+        for (; b < text.size(); ++b) try_join(b);
         if (grown) set->measure(i);
         joined = joined || grown;
     }
@@ -187,6 +222,84 @@ bool stretched_pass(GroupSet* set, Sweeps* sweeps) {
     return joined;
 }
 
+// ColumnSlot: what the search for groups below needs of one text group, side by side in one array
+// and kept up to date as groups join (a join keeps the top of the group that grows).
+struct ColumnSlot {
+    int32_t left, top, right;
+    int32_t figure;
+    bool alive;
+};
+
+// shares_columns: o may continue s's column: alive, in the same figure, below s's top and sharing
+// kColumnOverlapPercent of the narrower's columns.
+bool shares_columns(const ColumnSlot& s, const ColumnSlot& o) {
+    if (!o.alive || o.figure != s.figure || o.top <= s.top) return false;
+    const int32_t shared = std::min(s.right, o.right) - std::max(s.left, o.left) + 1;
+    return shared * 100 >= kColumnOverlapPercent * std::min(s.right - s.left + 1, o.right - o.left + 1);
+}
+
+// ColumnSearch: the nearest groups below a group that share its columns, found by walking the text
+// groups in order of their top row from just below the group's top.  The groups a join is tried
+// with are the first kNearestBelow of all such groups, listed by text position and sorted by top
+// (std::sort): where their tops differ, or where the list is short enough for the sort to keep
+// ties in their order, the walk's order (top, then text position) is that order, and the walk
+// stops at the first kNearestBelow; otherwise it lists every such group and sorts them so.
+class ColumnSearch {
+public:
+    static constexpr size_t kStableSortItems = 16;  // std::sort keeps ties in order up to this many items
+
+    // ColumnSearch: over `slots` (by text position) of the groups `text` (their indices).
+    ColumnSearch(const std::vector<ColumnSlot>& slots, const std::vector<size_t>& text) : slots_(slots), text_(text) {
+        by_top_.reserve(slots.size());
+        for (size_t p = 0; p < slots.size(); ++p) by_top_.push_back(p);
+        std::stable_sort(by_top_.begin(), by_top_.end(), [&](size_t x, size_t y) { return slots[x].top < slots[y].top; });
+        tops_.reserve(slots.size());
+        for (const size_t p : by_top_) tops_.push_back(slots[p].top);
+    }
+
+    // nearest: sets *out to the group indices a join of the group at text position a is tried
+    // with, nearest first (at most kNearestBelow), as the sorted list of all candidates orders them.
+    void nearest(size_t a, const std::vector<RegionGroup>& groups, std::vector<size_t>* out) {
+        out->clear();
+        const ColumnSlot& s = slots_[a];
+        const size_t from = size_t(std::upper_bound(tops_.begin(), tops_.end(), s.top) - tops_.begin());
+        size_t k = from;
+        bool tie = false;
+        // The first kNearestBelow candidates, and any more of the last one's top.
+        for (; k < by_top_.size(); ++k) {
+            const size_t b = by_top_[k];
+            if (!shares_columns(s, slots_[b])) continue;
+            if (out->size() >= kNearestBelow && slots_[b].top != slots_[out->back()].top) break;
+            if (!out->empty() && slots_[b].top == slots_[out->back()].top) tie = true;
+            out->push_back(b);
+        }
+        if (tie) {
+            // Ties are kept in text order only by a short sort: count the candidates up to that.
+            size_t count = out->size();
+            for (size_t m = k; m < by_top_.size() && count <= kStableSortItems; ++m)
+                if (shares_columns(s, slots_[by_top_[m]])) ++count;
+            if (count > kStableSortItems) {
+                out->clear();
+                for (size_t m = from; m < by_top_.size(); ++m)
+                    if (shares_columns(s, slots_[by_top_[m]])) out->push_back(by_top_[m]);
+                std::sort(out->begin(), out->end());
+                for (size_t& b : *out) b = text_[b];
+                std::sort(out->begin(), out->end(), [&](size_t x, size_t y) { return groups[x].box.top < groups[y].box.top; });
+                out->resize(std::min(out->size(), kNearestBelow));
+                return;
+            }
+        }
+        out->resize(std::min(out->size(), kNearestBelow));
+        for (size_t& b : *out) b = text_[b];
+    }
+
+private:
+    const std::vector<ColumnSlot>& slots_;
+    const std::vector<size_t>& text_;
+    std::vector<size_t> by_top_;   // text positions by top row (ties by position)
+    std::vector<int32_t> tops_;    // their tops, for the search of the first below a row
+};
+
 // column_pass: joins each group to the group that continues its column below it; true when any
 // was joined.  Only the few nearest groups below that share its columns can continue it (any
 // farther one has a nearer one between), so a page of thousands of marks stays quick.
@@ -194,40 +307,22 @@ bool column_pass(GroupSet* set, Sweeps* sweeps, JoinMemo* memo, const PageText& 
     bool joined = false;
     std::vector<RegionGroup>& groups = set->groups();
     const std::vector<size_t> text = text_groups(groups);
-    // What the search for groups below needs of each text group, side by side in one array and
-    // kept up to date as groups join (a join keeps the top of the group that grows).
-    struct Slot {
-        int32_t left, top, right;
-        int32_t figure;
-        bool alive;
-    };
-    std::vector<Slot> slots;
+    std::vector<ColumnSlot> slots;
     slots.reserve(text.size());
-    for (const size_t j : text) slots.push_back(Slot{groups[j].box.left, groups[j].box.top, groups[j].box.right, groups[j].figure, true});
-    std::vector<size_t> below;  // text positions, then group indices
+    for (const size_t j : text) slots.push_back(ColumnSlot{groups[j].box.left, groups[j].box.top, groups[j].box.right, groups[j].figure, true});
+    ColumnSearch search(slots, text);
+    std::vector<size_t> below;  // group indices
     for (size_t a = 0; a < text.size(); ++a) {
         const size_t i = text[a];
         if (!slots[a].alive) continue;
-        below.clear();
-        const Slot& s = slots[a];
-        for (size_t b = 0; b < text.size(); ++b) {
-            const Slot& o = slots[b];
-            if (b == a || !o.alive || o.figure != s.figure || o.top <= s.top) continue;
-            const int32_t shared = std::min(s.right, o.right) - std::max(s.left, o.left) + 1;
-            if (shared * 100 < kColumnOverlapPercent * std::min(s.right - s.left + 1, o.right - o.left + 1)) continue;
-            below.push_back(b);
-        }
-        // Sorted as the group indices were, in the same order, so that ties fall alike.
-        for (size_t& b : below) b = text[b];
-        std::sort(below.begin(), below.end(), [&](size_t x, size_t y) { return groups[x].box.top < groups[y].box.top; });
-        const size_t tries = std::min(below.size(), kNearestBelow);
-        for (size_t t = 0; t < tries; ++t) {
-            if (!same_column(*set, memo, page, i, below[t])) continue;
-            set->join(i, below[t]);
+        search.nearest(a, groups, &below);
+        for (const size_t j : below) {
+            if (!same_column(*set, memo, page, i, j)) continue;
+            set->join(i, j);
             sweeps->touch(i);
-            sweeps->touch(below[t]);
-            slots[a] = Slot{groups[i].box.left, groups[i].box.top, groups[i].box.right, groups[i].figure, true};
-            slots[size_t(std::lower_bound(text.begin(), text.end(), below[t]) - text.begin())].alive = false;
+            sweeps->touch(j);
+            slots[a] = ColumnSlot{groups[i].box.left, groups[i].box.top, groups[i].box.right, groups[i].figure, true};
+            slots[size_t(std::lower_bound(text.begin(), text.end(), j) - text.begin())].alive = false;
             joined = true;
             break;
         }
