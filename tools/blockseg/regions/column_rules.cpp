@@ -257,9 +257,56 @@ bool one_pitch_apart(const GroupSet& set, JoinMemo* memo, const PageText& page, 
     return std::abs(step - pitch) * 100 <= (kSamePitchPercent - 100) * pitch && clear_gap(set, a, b, line, pitch);
 }
 
+// pair_rules: the rules of same_column() after nothing_between(), in order: a clear gap or one
+// pitch apart, one type size, and for pieces set flush their letters, no columns side by side.
+// They depend only on the two groups' rectangles and lines and the page's measures.
+bool pair_rules(const GroupSet& set, JoinMemo* memo, const PageText& page, size_t ia, size_t ib, Alignment how,
+                int32_t line, int32_t allowed) {
+    const RegionGroup& a = set.groups()[ia];
+    const RegionGroup& b = set.groups()[ib];
+    if (b.lines.first_top - a.lines.last_bottom - 1 > 0 && !clear_gap(set, a, b, line, allowed) &&
+        !one_pitch_apart(set, memo, page, ia, ib, line))
+        return false;
+    if (!compatible_type(set, memo, page, ia, ib)) return false;
+    // A single line beside lines of another width is compared by its letters, two single lines of
+    // different widths by their whole height (a lone capital heading an index has no body band).
+    if (how == Alignment::kFlush && !flush_type(set, memo, page, ia, ib)) return false;
+    return !memo->side_by_side(ia, ib, [&] { return side_by_side(set, a, b, line); });
+}
+
+bool same_lines(const LineMeasures& x, const LineMeasures& y) {
+    return x.lines == y.lines && x.height == y.height && x.gap == y.gap && x.tallest == y.tallest &&
+           x.body == y.body && x.first_top == y.first_top && x.last_bottom == y.last_bottom;
+}
+
+bool same_page(const PageText& x, const PageText& y) {
+    return x.line == y.line && x.gap == y.gap && x.pitch == y.pitch;
+}
+
 }  // namespace
 
-// same_column: b lies below a and continues it (see the header); the quickest rules first.
+bool JoinMemo::known_rules(size_t ia, size_t ib, const PageText& page, bool* value) const {
+    const auto found = rules_.find(uint64_t(ia) << 32 | uint64_t(ib));
+    if (found == rules_.end()) return false;
+    const Rules& r = found->second;
+    const RegionGroup& a = set_.groups()[ia];
+    const RegionGroup& b = set_.groups()[ib];
+    if (!(r.a == a.box) || !(r.b == b.box) || !same_lines(r.la, a.lines) || !same_lines(r.lb, b.lines) ||
+        !same_page(r.page, page))
+        return false;
+    *value = r.value;
+    return true;
+}
+
+void JoinMemo::remember_rules(size_t ia, size_t ib, const PageText& page, bool value) {
+    const RegionGroup& a = set_.groups()[ia];
+    const RegionGroup& b = set_.groups()[ib];
+    rules_[uint64_t(ia) << 32 | uint64_t(ib)] = Rules{a.box, b.box, a.lines, b.lines, page, value};
+}
+
+// same_column: b lies below a and continues it (see the header); the quickest rules first.  The
+// rules after nothing_between() are asked once for each state of the two groups and the page: a
+// pair found apart in one sweep of column joins is apart in the next unless one of them changed.
 bool same_column(const GroupSet& set, JoinMemo* memo, const PageText& page, size_t ia, size_t ib) {
     const RegionGroup& a = set.groups()[ia];
     const RegionGroup& b = set.groups()[ib];
@@ -276,16 +323,15 @@ bool same_column(const GroupSet& set, JoinMemo* memo, const PageText& page, size
                                 ? measured.lines.gap
                                 : std::max(kDefaultGapPercent * line / 100, std::min(page.gap, kPageGapPercent * line / 100));
     const int32_t allowed = own_gap + kLooseGapPercent * line / 100;
+    bool known = false;
+    const bool remembered = memo->known_rules(ia, ib, page, &known);
+    if (remembered && !known) return false;
     // All rules must hold; another group between the two is the quickest to find.
     if (!nothing_between(set, ia, ib)) return false;
-    if (b.lines.first_top - a.lines.last_bottom - 1 > 0 && !clear_gap(set, a, b, line, allowed) &&
-        !one_pitch_apart(set, memo, page, ia, ib, line))
-        return false;
-    if (!compatible_type(set, memo, page, ia, ib)) return false;
-    // A single line beside lines of another width is compared by its letters, two single lines of
-    // different widths by their whole height (a lone capital heading an index has no body band).
-    if (how == Alignment::kFlush && !flush_type(set, memo, page, ia, ib)) return false;
-    return !memo->side_by_side(ia, ib, [&] { return side_by_side(set, a, b, line); });
+    if (remembered) return known;
+    const bool holds = pair_rules(set, memo, page, ia, ib, how, line, allowed);
+    memo->remember_rules(ia, ib, page, holds);
+    return holds;
 }
 
 }  // namespace blockseg::host

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -34,8 +35,9 @@ struct PageText {
 };
 
 // JoinMemo: what the column joins measure of a group or a pair of groups, kept while their rectangles
-// stay the same (the same pairs are compared round after round): each group's line pitch, and for
-// each pair looked through whether columns stand side by side in it.
+// stay the same (the same pairs are compared round after round): each group's line pitch, for each
+// pair looked through whether columns stand side by side in it, and for each pair compared the
+// answer of the rules that look at the two groups and the page's measures only.
 class JoinMemo {
 public:
     explicit JoinMemo(const GroupSet& set) : set_(set), pitches_(set.groups().size()) {}
@@ -47,6 +49,12 @@ public:
         if (!p.known || !(p.box == box)) p = Pitch{box, line_pitch(set_.ink(), box, set_.dpi()), true};
         return p.value;
     }
+
+    // known_rules: sets *value to the answer remember_rules() kept for groups ia and ib under
+    // `page`; false (nothing set) when there is none for their present rectangles and lines.
+    bool known_rules(size_t ia, size_t ib, const PageText& page, bool* value) const;
+    // remember_rules: keeps `value` for groups ia and ib as they are now, under `page`.
+    void remember_rules(size_t ia, size_t ib, const PageText& page, bool value);
 
     // side_by_side: the answer of `measure` for groups ia and ib, measured again when either
     // rectangle has changed.
@@ -70,8 +78,15 @@ private:
         bool value = false;
         bool known = false;
     };
+    struct Rules {
+        Rect a, b;
+        LineMeasures la, lb;
+        PageText page;
+        bool value = false;
+    };
     const GroupSet& set_;
     std::vector<Pitch> pitches_;
+    std::unordered_map<uint64_t, Rules> rules_;  // by ia << 32 | ib
     std::map<std::pair<size_t, size_t>, Pair> pairs_;
 };
 
