@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <queue>
+#include <utility>
 
 namespace blockseg::host {
 
@@ -24,22 +27,53 @@ bool share_columns(const Rect& a, const Rect& b) {
 
 int64_t centre_y(const Rect& r) { return int64_t{r.top} + r.bottom; }  // twice the centre
 
+// Shares: for each box, the boxes that stand in common columns with it (itself left out), one row
+// of bits a box, so that the pairs of boxes are tested once.
+class Shares {
+public:
+    explicit Shares(const std::vector<const Rect*>& boxes)
+        : n_(boxes.size()), words_((n_ + 63) / 64), bits_(n_ * words_, 0) {
+        for (size_t i = 0; i < n_; ++i)
+            for (size_t k = i + 1; k < n_; ++k)
+                if (share_columns(*boxes[i], *boxes[k])) {
+                    bits_[i * words_ + k / 64] |= uint64_t{1} << (k % 64);
+                    bits_[k * words_ + i / 64] |= uint64_t{1} << (i % 64);
+                }
+    }
+
+    bool test(size_t i, size_t k) const { return (bits_[i * words_ + k / 64] >> (k % 64)) & 1u; }
+
+    // for_each: calls f(k) for every box k that shares columns with box i, in increasing k.
+    template <typename F>
+    void for_each(size_t i, F&& f) const {
+        for (size_t w = 0; w < words_; ++w)
+            for (uint64_t bits = bits_[i * words_ + w]; bits != 0; bits &= bits - 1)
+                f(w * 64 + size_t(__builtin_ctzll(bits)));
+    }
+
+private:
+    size_t n_;
+    size_t words_;
+    std::vector<uint64_t> bits_;
+};
+
 // column_tops: for each box, the top of the column piece it ends: the highest top reached going up
 // from box to box over common columns with gaps of at most `gap` rows.
-std::vector<int32_t> column_tops(const std::vector<const Rect*>& boxes, int32_t gap) {
+std::vector<int32_t> column_tops(const std::vector<const Rect*>& boxes, const Shares& shares, int32_t gap) {
     const size_t n = boxes.size();
     std::vector<size_t> by_top(n);
     for (size_t i = 0; i < n; ++i) by_top[i] = i;
     std::sort(by_top.begin(), by_top.end(), [&](size_t a, size_t b) { return boxes[a]->top < boxes[b]->top; });
+    std::vector<size_t> place(n);  // each box's place in by_top
+    for (size_t k = 0; k < n; ++k) place[by_top[k]] = k;
     std::vector<int32_t> top(n);
     for (size_t k = 0; k < n; ++k) {
         const size_t i = by_top[k];
         top[i] = boxes[i]->top;
-        for (size_t m = 0; m < k; ++m) {
-            const size_t j = by_top[m];
-            if (share_columns(*boxes[i], *boxes[j]) && boxes[i]->top - boxes[j]->bottom <= gap)
-                top[i] = std::min(top[i], top[j]);
-        }
+        // The boxes placed before this one are final already.
+        shares.for_each(i, [&](size_t j) {
+            if (place[j] < k && boxes[i]->top - boxes[j]->bottom <= gap) top[i] = std::min(top[i], top[j]);
+        });
     }
     return top;
 }
@@ -48,7 +82,7 @@ std::vector<int32_t> column_tops(const std::vector<const Rect*>& boxes, int32_t 
 // that "does a box sharing columns with both a and b lie between them" is a few words of bits.
 class Between {
 public:
-    explicit Between(const std::vector<const Rect*>& boxes)
+    Between(const std::vector<const Rect*>& boxes, const Shares& shares)
         : n_(boxes.size()), words_((n_ + 63) / 64), centres_(n_), first_above_(n_), first_at_(n_),
           shares_(n_ * words_, 0) {
         std::vector<size_t> by_centre(n_, 0);
@@ -67,8 +101,7 @@ public:
         }
         // shares_[i]: bit r set when the box of rank r shares columns with box i (itself left out).
         for (size_t i = 0; i < n_; ++i)
-            for (size_t k = 0; k < n_; ++k)
-                if (k != i && share_columns(*boxes[k], *boxes[i])) shares_[i * words_ + rank[k] / 64] |= uint64_t{1} << (rank[k] % 64);
+            shares.for_each(i, [&](size_t k) { shares_[i * words_ + rank[k] / 64] |= uint64_t{1} << (rank[k] % 64); });
     }
 
     // spanned: some box other than a and b shares columns with both and has its centre strictly
@@ -143,20 +176,66 @@ bool ends_above(const std::vector<const Rect*>& boxes, const std::vector<int32_t
            share_columns(*boxes[size_t(ends[a])], *boxes[b]);
 }
 
-// before: a is read before b (the rules of the header); `ends` from line_ends().
-bool before(const std::vector<const Rect*>& boxes, const std::vector<int32_t>& tops, const Between& between,
-            const std::vector<int32_t>& ends, size_t ia, size_t ib) {
+// beside_before: a stands to the left of b, beside it, its column piece starting no lower than b
+// ends (a region low on the left, far below anything above it, is not read before one high on the
+// right), and no region spanning both lies between them.
+bool beside_before(const std::vector<const Rect*>& boxes, const std::vector<int32_t>& tops, const Between& between,
+                   size_t ia, size_t ib) {
     const Rect& a = *boxes[ia];
     const Rect& b = *boxes[ib];
-    if (share_columns(a, b)) return centre_y(a) < centre_y(b);
-    // The ends of lines (the page numbers of a table of contents) are read with the lines they
-    // end, before those below them on the left.
-    if (ends_above(boxes, ends, ia, ib)) return true;
-    if (ends_above(boxes, ends, ib, ia)) return false;
-    // Side by side: a to the left, its column piece starting no lower than b ends (a region low on
-    // the left, far below anything above it, is not read before one high on the right).
     if (a.left >= b.left || tops[ia] > b.bottom) return false;
     return !between.spanned(ia, ib);
+}
+
+// ReadAfter: which boxes are read before which (the rules of the header), as lists of the boxes
+// each one comes before and a count of those each one waits for.  Each pair is looked at once: at
+// most one of its two boxes comes before the other.
+struct ReadAfter {
+    std::vector<size_t> first;   // the lists of box a: next[first[a]] .. next[first[a + 1] - 1]
+    std::vector<size_t> next;
+    std::vector<int32_t> waiting;  // boxes to be read before each
+};
+
+// read_after: the pairs of `boxes` one of which is read before the other, as the rules of the
+// header say: over common columns the higher, else the ends of lines before the lines
+// below them on the left, else the one beside and left of the other with nothing between.
+ReadAfter read_after(const std::vector<const Rect*>& boxes, const Shares& shares, const std::vector<int32_t>& tops,
+                     const Between& between, const std::vector<int32_t>& ends) {
+    const size_t n = boxes.size();
+    std::vector<std::pair<size_t, size_t>> edges;
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = a + 1; b < n; ++b) {
+            // Over common columns the higher centre goes first.
+            if (shares.test(a, b)) {
+                const int64_t ca = centre_y(*boxes[a]);
+                const int64_t cb = centre_y(*boxes[b]);
+                if (ca != cb) edges.emplace_back(ca < cb ? a : b, ca < cb ? b : a);
+                continue;
+            }
+            // The ends of lines (the page numbers of a table of contents) are read with the lines
+            // they end, before those below them on the left.
+            if (ends_above(boxes, ends, a, b)) {
+                edges.emplace_back(a, b);
+            } else if (ends_above(boxes, ends, b, a)) {
+                edges.emplace_back(b, a);
+            } else if (beside_before(boxes, tops, between, a, b)) {
+                edges.emplace_back(a, b);
+            } else if (beside_before(boxes, tops, between, b, a)) {
+                edges.emplace_back(b, a);
+            }
+        }
+    ReadAfter out;
+    out.first.assign(n + 1, 0);
+    out.waiting.assign(n, 0);
+    for (const auto& [from, to] : edges) {
+        ++out.first[from + 1];
+        ++out.waiting[to];
+    }
+    for (size_t a = 0; a < n; ++a) out.first[a + 1] += out.first[a];
+    out.next.assign(edges.size(), 0);
+    std::vector<size_t> fill(out.first.begin(), out.first.end() - 1);
+    for (const auto& [from, to] : edges) out.next[fill[from]++] = to;
+    return out;
 }
 
 }  // namespace
@@ -172,31 +251,34 @@ std::vector<size_t> order_groups(const GroupSet& set, int32_t line) {
     const size_t n = live.size();
     std::vector<const Rect*> boxes;
     for (size_t i : live) boxes.push_back(&set.groups()[i].box);
-    const std::vector<int32_t> tops = column_tops(boxes, kColumnGapPercent * std::max(line, 1) / 100);
-    const Between between(boxes);
+    const Shares shares(boxes);
+    const std::vector<int32_t> tops = column_tops(boxes, shares, kColumnGapPercent * std::max(line, 1) / 100);
+    const Between between(boxes, shares);
     const std::vector<int32_t> ends =
         line_ends(set.ink(), boxes, kLineEndsPercent * std::max(line, 1) / 100, kLeaderGapPercent * std::max(line, 1) / 100);
-    std::vector<std::vector<size_t>> next(n);
-    std::vector<int32_t> waiting(n, 0);  // regions still to be read before each
-    for (size_t a = 0; a < n; ++a)
-        for (size_t b = 0; b < n; ++b)
-            if (a != b && before(boxes, tops, between, ends, a, b)) {
-                next[a].push_back(b);
-                ++waiting[b];
-            }
+    ReadAfter after = read_after(boxes, shares, tops, between, ends);
     // Take, each time, the first region (in the blocks' order) that nothing unread must precede;
     // should the rules ever contradict each other, the first unread region.
+    std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> ready;
+    for (size_t i = 0; i < n; ++i)
+        if (after.waiting[i] == 0) ready.push(i);
     std::vector<size_t> order;
     std::vector<bool> done(n, false);
+    size_t unread = 0;  // no region before this one is unread
     while (order.size() < n) {
-        size_t pick = n;
-        for (size_t i = 0; i < n && pick == n; ++i)
-            if (!done[i] && waiting[i] == 0) pick = i;
-        for (size_t i = 0; i < n && pick == n; ++i)
-            if (!done[i]) pick = i;
+        while (!ready.empty() && done[ready.top()]) ready.pop();
+        while (done[unread]) ++unread;
+        size_t pick = unread;
+        if (!ready.empty()) {
+            pick = ready.top();
+            ready.pop();
+        }
         done[pick] = true;
         order.push_back(live[pick]);
-        for (size_t b : next[pick]) --waiting[b];
+        for (size_t k = after.first[pick]; k < after.first[pick + 1]; ++k) {
+            const size_t b = after.next[k];
+            if (--after.waiting[b] == 0 && !done[b]) ready.push(b);
+        }
     }
     return order;
 }
