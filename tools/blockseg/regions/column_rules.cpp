@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "regions/line_measures.h"
 
@@ -157,11 +158,15 @@ bool clear_gap(const GroupSet& set, const RegionGroup& above, const RegionGroup&
     const int32_t rule = kRulePercent * line / 100;
     const int32_t object = kObjectPercent * line / 100;
     const int32_t rule_length = kRuleLengthPercent * line / 100;
+    // The rows' counts in one question: the same gap is looked through again for one pitch apart.
+    thread_local std::vector<int32_t> counts;
+    counts.assign(size_t(bottom - top + 1), 0);
+    set.ink().rows_pixels(top, bottom, left, right, counts.data());
     int32_t blank = 0;
     int32_t run = 0;
     int32_t fullest = 0;  // inked pixels of the run's fullest row
     for (int32_t y = top; y <= bottom + 1; ++y) {
-        const int32_t pixels = y <= bottom ? set.ink().row_pixels(y, left, right) : 0;
+        const int32_t pixels = y <= bottom ? counts[size_t(y - top)] : 0;
         if (pixels > 0) {
             ++run;
             fullest = std::max(fullest, pixels);
@@ -227,18 +232,17 @@ bool side_by_side(const GroupSet& set, const RegionGroup& above, const RegionGro
     return blank * 100 > kGutterPercent * line;
 }
 
-// nothing_between: no other live group covers the space between a and b over their shared columns.
-bool nothing_between(const GroupSet& set, size_t ia, size_t ib) {
-    const Rect& a = set.groups()[ia].box;
-    const Rect& b = set.groups()[ib].box;
+// nothing_between: no other live group covers the space between rectangles a and b (a above b)
+// over their shared columns; the groups are those of memo.boxes().
+bool nothing_between(const JoinMemo& memo, const Rect& a, const Rect& b) {
     const Rect strip{std::max(a.left, b.left), a.bottom + 1, std::min(a.right, b.right), b.top - 1};
     if (strip.bottom < strip.top) return true;
-    for (size_t k = 0; k < set.groups().size(); ++k) {
-        const RegionGroup& g = set.groups()[k];
-        if (k == ia || k == ib || !g.alive) continue;
-        if (intersection_area(g.box, strip) > 0) return false;
-    }
-    return true;
+    // a and b lie outside the strip's rows; every rectangle is looked at, without a branch.
+    int32_t covered = 0;
+    for (const Rect& g : memo.boxes())
+        covered |= int32_t(g.left <= strip.right) & int32_t(g.right >= strip.left) & int32_t(g.top <= strip.bottom) &
+                   int32_t(g.bottom >= strip.top);
+    return covered == 0;
 }
 
 // one_pitch_apart: b's first line starts one line pitch below the top of a's last line (a's own
@@ -298,6 +302,16 @@ bool JoinMemo::known_rules(size_t ia, size_t ib, const PageText& page, bool* val
     return true;
 }
 
+void JoinMemo::track_boxes() {
+    boxes_.clear();
+    for (const RegionGroup& g : set_.groups()) boxes_.push_back(g.alive ? g.box : kTaken);
+}
+
+void JoinMemo::joined(size_t into, size_t from) {
+    boxes_[into] = set_.groups()[into].box;
+    boxes_[from] = kTaken;
+}
+
 void JoinMemo::remember_rules(size_t ia, size_t ib, const PageText& page, bool value) {
     const RegionGroup& a = set_.groups()[ia];
     const RegionGroup& b = set_.groups()[ib];
@@ -327,7 +341,7 @@ bool same_column(const GroupSet& set, JoinMemo* memo, const PageText& page, size
     const bool remembered = memo->known_rules(ia, ib, page, &known);
     if (remembered && !known) return false;
     // All rules must hold; another group between the two is the quickest to find.
-    if (!nothing_between(set, ia, ib)) return false;
+    if (!nothing_between(*memo, set.groups()[ia].box, set.groups()[ib].box)) return false;
     if (remembered) return known;
     const bool holds = pair_rules(set, memo, page, ia, ib, how, line, allowed);
     memo->remember_rules(ia, ib, page, holds);

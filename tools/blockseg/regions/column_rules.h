@@ -50,6 +50,15 @@ public:
         return p.value;
     }
 
+    // track_boxes: takes the rectangles of the set's groups, as same_column() looks through them
+    // for a group between two; joined() keeps them up to date while the groups join.
+    void track_boxes();
+    // joined: group `from` was taken into group `into` (GroupSet::join).
+    void joined(size_t into, size_t from);
+    // boxes: by group, its rectangle, or an empty one (kTaken) for a group no longer alive.
+    const std::vector<Rect>& boxes() const { return boxes_; }
+    static constexpr Rect kTaken{0, 0, -1, -1};  // covers no pixel
+
     // known_rules: sets *value to the answer remember_rules() kept for groups ia and ib under
     // `page`; false (nothing set) when there is none for their present rectangles and lines.
     bool known_rules(size_t ia, size_t ib, const PageText& page, bool* value) const;
@@ -87,6 +96,7 @@ private:
     const GroupSet& set_;
     std::vector<Pitch> pitches_;
     std::unordered_map<uint64_t, Rules> rules_;  // by ia << 32 | ib
+    std::vector<Rect> boxes_;                    // by group: its rectangle, kTaken when taken
     std::map<std::pair<size_t, size_t>, Pair> pairs_;
 };
 

@@ -311,6 +311,7 @@ bool column_pass(GroupSet* set, Sweeps* sweeps, JoinMemo* memo, const PageText& 
     slots.reserve(text.size());
     for (const size_t j : text) slots.push_back(ColumnSlot{groups[j].box.left, groups[j].box.top, groups[j].box.right, groups[j].figure, true});
     ColumnSearch search(slots, text);
+    memo->track_boxes();
     std::vector<size_t> below;  // group indices
     for (size_t a = 0; a < text.size(); ++a) {
         const size_t i = text[a];
@@ -319,6 +320,7 @@ bool column_pass(GroupSet* set, Sweeps* sweeps, JoinMemo* memo, const PageText& 
         for (const size_t j : below) {
             if (!same_column(*set, memo, page, i, j)) continue;
             set->join(i, j);
+            memo->joined(i, j);
             sweeps->touch(i);
             sweeps->touch(j);
             slots[a] = ColumnSlot{groups[i].box.left, groups[i].box.top, groups[i].box.right, groups[i].figure, true};
