@@ -24,28 +24,6 @@ constexpr int32_t kTallestLinePercent = 130;  // and at most this high
 constexpr int32_t kFigureMarginPerInch = 12;  // a figure's labels lie within dpi / this of it
 constexpr int32_t kFragmentGapPercent = 25;   // pieces of one line lie at most this far apart
 
-// LiveBox: the rectangle of a live group, with the margin a figure keeps for its labels; the live
-// groups' side by side, so that looking for each group's neighbours reads a few bytes a group.
-struct LiveBox {
-    Rect box;
-    size_t index = 0;    // in the set's groups
-    int32_t margin = 0;  // page pixels
-};
-
-// live_boxes: the live groups of `set` in index order, and for each group its place among them
-// (*place, sized to the groups; that of a group not alive is left 0).
-std::vector<LiveBox> live_boxes(const GroupSet& set, std::vector<size_t>* place) {
-    std::vector<LiveBox> out;
-    place->assign(set.groups().size(), 0);
-    for (size_t k = 0; k < set.groups().size(); ++k) {
-        const RegionGroup& g = set.groups()[k];
-        if (!g.alive) continue;
-        (*place)[k] = out.size();
-        out.push_back(LiveBox{g.box, k, is_text(g) ? 0 : set.dpi() / kFigureMarginPerInch});
-    }
-    return out;
-}
-
 // next_line: the first and last row of the next line of ink after row `from` (exclusive), walking by
 // `step` (+1 down, -1 up) over columns left..right, no farther than `limit`; false when the blank
 // before it is wider than `gap` rows or no line starts before the limit.
@@ -128,16 +106,15 @@ int32_t page_line_pitch(const GroupSet& set) {
 void grow_text_lines(GroupSet* set, int32_t line) {
     std::vector<RegionGroup>& groups = set->groups();
     const int32_t page_right = set->ink().width() - 1;
-    std::vector<size_t> place;
-    std::vector<LiveBox> live = live_boxes(*set, &place);
     for (size_t i = 0; i < groups.size(); ++i) {
         RegionGroup& g = groups[i];
         if (!g.alive || !is_text(g) || g.figure >= 0 || g.lines.lines == 0) continue;
         // Widen up to, not into, any other group beside this one.
         int32_t left_limit = 0;
         int32_t right_limit = page_right;
-        for (const LiveBox& other : live) {
-            if (other.index == i || overlap_y(other.box, g.box) <= 0) continue;
+        for (size_t k = 0; k < groups.size(); ++k) {
+            const RegionGroup& other = groups[k];
+            if (k == i || !other.alive || overlap_y(other.box, g.box) <= 0) continue;
             if (other.box.left > g.box.right) right_limit = std::min(right_limit, other.box.left - 1);
             if (other.box.right < g.box.left) left_limit = std::max(left_limit, other.box.right + 1);
         }
@@ -155,7 +132,6 @@ void grow_text_lines(GroupSet* set, int32_t line) {
                                           std::max(line, g.lines.height), space);
         if (!wider && label == g.box.left) continue;
         g.box.left = label;
-        live[place[i]].box = g.box;
         set->measure(i);
     }
 }
@@ -164,20 +140,19 @@ void extend_text_columns(GroupSet* set, int32_t body_line) {
     std::vector<RegionGroup>& groups = set->groups();
     const InkRows& ink = set->ink();
     const int32_t pitch = page_line_pitch(*set);
-    std::vector<size_t> place;
-    std::vector<LiveBox> live = live_boxes(*set, &place);
     for (size_t i = 0; i < groups.size(); ++i) {
         RegionGroup& g = groups[i];
         if (!g.alive || !is_text(g) || g.figure >= 0 || g.lines.lines == 0) continue;
         // Lengthen up to, not into, any other group over the same columns.
         int32_t top_limit = 0;
         int32_t bottom_limit = ink.height() - 1;
-        for (const LiveBox& other : live) {
-            if (other.index == i || overlap_x(other.box, g.box) <= 0) continue;
+        for (size_t k = 0; k < groups.size(); ++k) {
+            const RegionGroup& other = groups[k];
+            if (k == i || !other.alive || overlap_x(other.box, g.box) <= 0) continue;
             // A group that overlaps this one (neighbouring blocks' rectangles may) and reaches
             // lower (higher) stops it at its own edge: the lines it holds are its own.  A figure
             // keeps a margin for its labels (the numbers along an axis).
-            const int32_t margin = other.margin;
+            const int32_t margin = is_text(other) ? 0 : set->dpi() / kFigureMarginPerInch;
             if (other.box.bottom > g.box.bottom && other.box.top > g.box.top)
                 bottom_limit = std::min(bottom_limit, std::max(other.box.top - 1 - margin, g.box.bottom));
             if (other.box.top < g.box.top && other.box.bottom < g.box.bottom)
@@ -222,7 +197,6 @@ void extend_text_columns(GroupSet* set, int32_t body_line) {
             if (step > 0) g.box.bottom = std::max(g.box.bottom, edge);
             else g.box.top = std::min(g.box.top, edge);
         }
-        live[place[i]].box = g.box;
         if (grown) set->measure(i);
     }
 }
