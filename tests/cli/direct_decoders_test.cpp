@@ -181,11 +181,14 @@ TEST(DirectPng, EveryTestPageInEveryKindGivesLeptonicasBits) {
 
 // Rows undone sixteen at a time meet their neighbours' bytes at both ends of a row: narrow pages
 // of many grey levels, every filter in every position of a run, and heights that leave rows over.
+// Rows undone one by one sixteen bytes at a time meet the ends of their blocks: wider rows, and
+// runs of mostly Up rows with a few Sub, Average and Paeth rows among them.
 TEST(DirectPng, NarrowGreyPagesOfEveryFilterGiveLeptonicasGreyLevels) {
     const struct {
         int32_t width, height;
-    } sizes[] = {{15, 20}, {16, 16}, {17, 33}, {30, 17}, {31, 48}, {47, 35}, {64, 50}};
-    const std::vector<std::vector<uint8_t>> filter_orders = {{4}, {3}, {1}, {0, 1, 2, 3, 4, 4, 3}, {2, 4, 0}};
+    } sizes[] = {{15, 20}, {16, 16}, {17, 33}, {30, 17}, {31, 48}, {47, 35}, {64, 50}, {263, 40}};
+    const std::vector<std::vector<uint8_t>> filter_orders = {
+        {4}, {3}, {1}, {0, 1, 2, 3, 4, 4, 3}, {2, 4, 0}, {2, 2, 2, 2, 2, 4, 2, 2, 2, 1, 2, 2, 2, 3, 2, 0, 2, 2, 1}};
     for (const auto& size : sizes)
         for (const std::vector<uint8_t>& filters : filter_orders) {
             const PixPtr grey = draw_test_grey(size.width, size.height);

@@ -25,6 +25,15 @@ uint32_t word_of(const uint8_t* p) {
     return w;
 }
 
+#if defined(__SSE2__)
+// swap_words: the bytes of each 32-bit lane of v reversed (its 16-bit halves swapped, then the bytes
+// of each half).
+__m128i swap_words(__m128i v) {
+    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xb1), 0xb1);
+    return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
+#endif
+
 // store_words: `words` whole words from src into line, each xor flip; sixteen bytes at a time where
 // the processor has SSE2 (the bytes of each 32-bit lane reversed by swapping its 16-bit halves, then
 // the bytes of each half).
@@ -34,9 +43,7 @@ void store_words(const uint8_t* src, size_t words, uint32_t flip, l_uint32* line
     if constexpr (std::endian::native == std::endian::little) {
         const __m128i vflip = _mm_set1_epi32(static_cast<int>(flip));
         for (; i + kVectorBytes / kWordBytes <= words; i += kVectorBytes / kWordBytes) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * kWordBytes));
-            v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xb1), 0xb1);
-            v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+            const __m128i v = swap_words(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * kWordBytes)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(line + i), _mm_xor_si128(v, vflip));
         }
     }
@@ -77,6 +84,42 @@ void make_ink_row(uint8_t* row, size_t n, int64_t bits, bool invert) {
     }
     const int32_t used = int32_t(bits % kByteBits);
     if (used != 0) row[bits / kByteBits] = uint8_t(row[bits / kByteBits] & (0xff << (kByteBits - used)));
+}
+
+void store_ink_row(uint8_t* row, size_t n, int64_t bits, bool invert, PIX* pix, int32_t y) {
+    const int32_t wpl = pixGetWpl(pix);
+    l_uint32* line = pixGetData(pix) + size_t(y) * size_t(wpl);
+    const uint8_t flip = invert ? 0xff : 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (std::endian::native == std::endian::little) {
+        // Whole blocks before the last byte, which takes the pad bits' mask below.
+        const __m128i vflip = _mm_set1_epi8(static_cast<char>(flip));
+        for (; i + kVectorBytes < n; i += kVectorBytes) {
+            const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)), vflip);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + i / kWordBytes), swap_words(v));
+        }
+    }
+#endif
+    // Whole words before the last byte, four bytes at a time.
+    for (; i + kWordBytes < n; i += kWordBytes) {
+        uint32_t w;
+        std::memcpy(&w, row + i, kWordBytes);
+        w ^= flip * 0x01010101u;
+        std::memcpy(row + i, &w, kWordBytes);
+        line[i / kWordBytes] = word_of(row + i);
+    }
+    // The last one to four bytes, the bits past the row's pixels cleared, then zero pad words.
+    uint8_t tail[kWordBytes] = {};
+    const size_t rest = n - i;
+    for (size_t k = 0; k < rest; ++k) tail[k] = uint8_t(row[i + k] ^ flip);
+    const int32_t used = int32_t(bits % kByteBits);
+    if (used != 0) tail[rest - 1] = uint8_t(tail[rest - 1] & (0xff << (kByteBits - used)));
+    std::memcpy(row + i, tail, rest);
+    size_t at = i / kWordBytes;
+    line[at++] = word_of(tail);
+    for (; at < size_t(wpl); ++at) line[at] = 0;
 }
 
 }  // namespace blockseg::host

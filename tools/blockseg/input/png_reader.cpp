@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "input/pix_rows.h"
 #include "input/png_unfilter.h"
@@ -151,6 +153,48 @@ struct DecompressorFree {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
+// Largest buffer of image data a thread keeps for its next page, bytes; a larger one is given back
+// after its page.
+constexpr size_t kKeptImageDataBytes = size_t{16} << 20;
+
+// ImageData: this thread's buffer for the gathered image data, kept from page to page so that the
+// page's larger buffers are not moved into fresh memory by it (every new memory page faults).
+class ImageData {
+public:
+    // get: room for `size` bytes, or null when it cannot be had.
+    uint8_t* get(size_t size) {
+        if (size > capacity_) {
+            bytes_.reset(new (std::nothrow) uint8_t[size]);
+            capacity_ = bytes_ ? size : 0;
+        }
+        return bytes_.get();
+    }
+    // release_if_large: gives the memory back when it exceeds kKeptImageDataBytes.
+    void release_if_large() {
+        if (capacity_ > kKeptImageDataBytes) {
+            bytes_.reset();
+            capacity_ = 0;
+        }
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> bytes_;
+    size_t capacity_ = 0;
+};
+
+// new_page_image: a PIX of the page's size whose data are not initialised.  Every row is then
+// written whole, pad words included, so that pixCreateNoInit's pass over the pad bits is saved.  The
+// data come from the allocator Leptonica frees them with (malloc, as no other is set).
+PixPtr new_page_image(int32_t width, int32_t height, int32_t depth) {
+    PixPtr pix(pixCreateHeader(width, height, depth));
+    if (!pix) return pix;
+    const size_t bytes = size_t(pixGetWpl(pix.get())) * size_t(height) * sizeof(l_uint32);
+    auto* data = static_cast<l_uint32*>(std::malloc(bytes));
+    if (data == nullptr) return PixPtr();
+    pixSetData(pix.get(), data);
+    return pix;
+}
+
 }  // namespace
 
 bool read_png_direct(const uint8_t* data, size_t size, DirectPage* page) {
@@ -162,20 +206,23 @@ bool read_png_direct(const uint8_t* data, size_t size, DirectPage* page) {
     if (line > SIZE_MAX / h.height) return false;
     const size_t raw_size = line * h.height;
 
-    std::unique_ptr<uint8_t[]> compressed(new (std::nothrow) uint8_t[layout.compressed]);
     if (raw_size > SIZE_MAX - kUnfilterSlack) return false;
+    thread_local ImageData image_data;
+    struct ReleaseAtEnd {
+        ~ReleaseAtEnd() { image_data.release_if_large(); }
+    } release;
+    uint8_t* compressed = image_data.get(layout.compressed);
     std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[raw_size + kUnfilterSlack]);
-    if (!compressed || !raw) return false;
-    gather_image_data(layout, compressed.get());
+    if (compressed == nullptr || !raw) return false;
+    gather_image_data(layout, compressed);
     thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater(libdeflate_alloc_decompressor());
     if (!inflater) return false;
     // Exactly the rows of the header, no more and no less.
-    if (libdeflate_zlib_decompress(inflater.get(), compressed.get(), layout.compressed, raw.get(), raw_size,
-                                   nullptr) != LIBDEFLATE_SUCCESS)
+    if (libdeflate_zlib_decompress(inflater.get(), compressed, layout.compressed, raw.get(), raw_size, nullptr) !=
+        LIBDEFLATE_SUCCESS)
         return false;
-    compressed.reset();
 
-    PixPtr pix(pixCreateNoInit(int32_t(h.width), int32_t(h.height), h.depth));
+    PixPtr pix = new_page_image(int32_t(h.width), int32_t(h.height), h.depth);
     if (!pix) return false;
     const int64_t bits = int64_t{h.width} * h.depth;
     const bool one_bit = h.depth == 1;
@@ -183,8 +230,8 @@ bool read_png_direct(const uint8_t* data, size_t size, DirectPage* page) {
     // and stays in the buffer for the library.
     const auto store = [&](uint32_t y) {
         uint8_t* row = raw.get() + size_t{y} * line + 1;
-        if (one_bit) make_ink_row(row, row_bytes, bits, layout.invert);
-        store_pix_row(row, row_bytes, bits, one_bit ? false : layout.invert, pix.get(), int32_t(y));
+        if (one_bit) store_ink_row(row, row_bytes, bits, layout.invert, pix.get(), int32_t(y));
+        else store_pix_row(row, row_bytes, bits, layout.invert, pix.get(), int32_t(y));
     };
     for (uint32_t y = 0; y < h.height; y += kRowsPerChunk) {
         const uint32_t count = std::min(kRowsPerChunk, h.height - y);

@@ -1,4 +1,5 @@
-// png_unfilter.cpp - PNG row filters undone row by row, or sixteen rows at a time with SSE2.
+// png_unfilter.cpp - PNG row filters undone row by row (Sub and Up sixteen bytes at a time), or sixteen
+// rows at a time with SSE2 where Average and Paeth rows are many.
 #include "input/png_unfilter.h"
 
 #include <cstring>
@@ -25,6 +26,10 @@ uint8_t paeth(uint8_t a, uint8_t b, uint8_t c) {
 #if defined(__SSE2__)
 
 using V = __m128i;
+
+// Rows of Average or Paeth among a run's sixteen from which undoing them together beats one by one
+// (measured on 1-bit and 8-bit pages: a run costs about as much as this many such rows alone).
+constexpr uint32_t kSerialRowsForRun = 4;
 
 // transpose: the 16 x 16 bytes of r with rows and columns exchanged (r[j] byte k becomes r[k] byte j),
 // by interleaving bytes, then pairs, quadruples and halves of rows.
@@ -142,6 +147,37 @@ void unfilter_run(uint8_t* raw, size_t line, uint32_t first, const uint8_t* filt
     }
 }
 
+// add_above: row[i] += prior[i] for the n bytes, sixteen at a time.
+void add_above(uint8_t* row, const uint8_t* prior, size_t n) {
+    size_t i = 0;
+    for (; i + sizeof(V) <= n; i += sizeof(V)) {
+        const V v = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const V*>(row + i)),
+                                 _mm_loadu_si128(reinterpret_cast<const V*>(prior + i)));
+        _mm_storeu_si128(reinterpret_cast<V*>(row + i), v);
+    }
+    for (; i < n; ++i) row[i] = uint8_t(row[i] + prior[i]);
+}
+
+// add_left: row[i] += row[i - 1] along the n bytes (a running sum mod 256), sixteen at a time: the
+// sums inside a block by four shifted additions, plus the last sum of the block before.
+void add_left(uint8_t* row, size_t n) {
+    size_t i = 0;
+    V carry = _mm_setzero_si128();  // every lane: the running sum before the block
+    for (; i + sizeof(V) <= n; i += sizeof(V)) {
+        V v = _mm_loadu_si128(reinterpret_cast<const V*>(row + i));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
+        v = _mm_add_epi8(v, carry);
+        _mm_storeu_si128(reinterpret_cast<V*>(row + i), v);
+        // Lane 15 into every lane: to the top 16 bits, then across the 32-bit lanes.
+        const V top = _mm_unpackhi_epi8(v, v);
+        carry = _mm_shuffle_epi32(_mm_shufflehi_epi16(top, 0xff), 0xff);
+    }
+    for (i = i == 0 ? 1 : i; i < n; ++i) row[i] = uint8_t(row[i] + row[i - 1]);
+}
+
 #endif
 
 }  // namespace
@@ -151,11 +187,19 @@ bool unfilter_row(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t n) 
         case kFilterNone:
             return true;
         case kFilterSub:
+#if defined(__SSE2__)
+            add_left(row, n);
+#else
             for (size_t i = 1; i < n; ++i) row[i] = uint8_t(row[i] + row[i - 1]);
+#endif
             return true;
         case kFilterUp:
-            if (prior != nullptr)
-                for (size_t i = 0; i < n; ++i) row[i] = uint8_t(row[i] + prior[i]);
+            if (prior == nullptr) return true;
+#if defined(__SSE2__)
+            add_above(row, prior, n);
+#else
+            for (size_t i = 0; i < n; ++i) row[i] = uint8_t(row[i] + prior[i]);
+#endif
             return true;
         case kFilterAverage:
             if (prior == nullptr) {
@@ -182,17 +226,18 @@ bool unfilter_rows(uint8_t* raw, size_t line, uint32_t first, uint32_t count) {
     const size_t n = line - 1;
     uint32_t y = first;
 #if defined(__SSE2__)
-    // A run pays where its rows need their left neighbours; rows of None and Up are undone fast
-    // one by one.  Rows shorter than a run would overlap their neighbours' blocks.
+    // A run pays where many of its rows wait byte by byte on their left neighbours (Average and
+    // Paeth); rows of None, Sub and Up, and a few others, are undone faster one by one.  Rows
+    // shorter than a run would overlap their neighbours' blocks.
     for (; n >= kUnfilterRun && y + kUnfilterRun <= first + count; y += kUnfilterRun) {
         uint8_t filters[kUnfilterRun];
-        bool serial = false;
+        uint32_t serial = 0;
         for (uint32_t k = 0; k < kUnfilterRun; ++k) {
             filters[k] = raw[size_t(y + k) * line];
             if (filters[k] >= kFilterKinds) return false;
-            serial |= filters[k] == kFilterSub || filters[k] == kFilterAverage || filters[k] == kFilterPaeth;
+            serial += filters[k] == kFilterAverage || filters[k] == kFilterPaeth ? 1 : 0;
         }
-        if (serial) {
+        if (serial >= kSerialRowsForRun) {
             unfilter_run(raw, line, y, filters);
             continue;
         }
