@@ -99,7 +99,9 @@ bool segment_bitmap(PIX* ink, const PageRows& page_rows, int32_t dpi, const Rect
     std::vector<const uint8_t*> rows(static_cast<size_t>(height));
     for (size_t y = 0; y < rows.size(); ++y) rows[y] = base + y * stride;
 
-    std::vector<CBlockResult> results(kMaxBlocksPerCall);
+    // The library's result array, kept by the thread: filling 200 KB with zeros for every page cost
+    // more than copying out the few records a page gives.
+    thread_local std::vector<CBlockResult> results(kMaxBlocksPerCall);
     const int32_t roi_values[4] = {roi ? roi->left : 0, roi ? roi->top : 0, roi ? roi->right : 0,
                                    roi ? roi->bottom : 0};
     CLayoutRequest request{};
@@ -117,9 +119,8 @@ bool segment_bitmap(PIX* ink, const PageRows& page_rows, int32_t dpi, const Rect
         *reason = text.str();
         return false;
     }
-    results.resize(size_t(request.result_count));
     out->work = work;
-    out->blocks = std::move(results);
+    out->blocks.assign(results.begin(), results.begin() + request.result_count);
     return true;
 }
 
