@@ -166,6 +166,14 @@ TEST_P(InkRowsTest, AnswersAsThePixelsDo) {
                 }
             }
             EXPECT_EQ(ink.reach(top, bottom, from, step, limit, space), reached);
+
+            int32_t inked = limit + step;
+            for (int32_t x = from; step > 0 ? x <= limit : x >= limit; x += step)
+                if (x >= 0 && x < width && naive.column(x, top, bottom, 1)) {
+                    inked = x;
+                    break;
+                }
+            EXPECT_EQ(ink.first_inked_column(top, bottom, from, step, limit), inked);
         }
     }
 }

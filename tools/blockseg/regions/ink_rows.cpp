@@ -416,4 +416,25 @@ int32_t InkRows::reach(int32_t top, int32_t bottom, int32_t from, int32_t step, 
     return last;
 }
 
+int32_t InkRows::first_inked_column(int32_t top, int32_t bottom, int32_t from, int32_t step, int32_t limit) const {
+    const int32_t none = limit + step;
+    const int32_t y0 = std::max(top, 0);
+    const int32_t y1 = std::min(bottom, height_ - 1);
+    // The columns walked over that lie on the page, lo..hi.
+    const int32_t lo = std::max(step > 0 ? from : limit, 0);
+    const int32_t hi = std::min(step > 0 ? limit : from, width_ - 1);
+    if (y0 > y1 || lo > hi) return none;
+    const int32_t wl = lo / kBitsPerWord;
+    const int32_t wr = hi / kBitsPerWord;
+    for (int32_t k = 0; k <= wr - wl; ++k) {
+        const int32_t w = step > 0 ? wl + k : wr - k;
+        uint32_t word = 0;
+        band_words(y0, y1, w, w, 1, &word);
+        if (w == wl) word &= 0xffffffffu >> (lo % kBitsPerWord);
+        if (w == wr) word &= 0xffffffffu << (kBitsPerWord - 1 - hi % kBitsPerWord);
+        if (word != 0) return w * kBitsPerWord + (step > 0 ? __builtin_clz(word) : kBitsPerWord - 1 - __builtin_ctz(word));
+    }
+    return none;
+}
+
 }  // namespace blockseg::host

@@ -9,6 +9,7 @@
 //   InkRows::rows_pixels()    the same for every row of a band, in one call
 //   InkRows::count()          the inked pixels of a rectangle
 //   InkRows::reach()          how far ink continues sideways from a column, word space by word space
+//   InkRows::first_inked_column()  the nearest column from a side that holds any ink in a band
 //
 // Pixels are those of the page the library segmented (source pixels, inclusive coordinates).  A
 // row's question reads the words of the columns asked about, 64 pixels at a time with the
@@ -100,6 +101,12 @@ public:
     // than `max_blank` blank columns; from - step when no column does.  Columns off the page are
     // blank.
     int32_t reach(int32_t top, int32_t bottom, int32_t from, int32_t step, int32_t limit, int32_t max_blank) const;
+
+    // first_inked_column: walking from column `from` by `step` (+1 rightwards, -1 leftwards) up to
+    // column `limit` (inclusive), the first column holding at least one inked pixel in rows
+    // top..bottom; limit + step when none does (columns off the page are blank).  The band's
+    // columns are read 32 at a time.
+    int32_t first_inked_column(int32_t top, int32_t bottom, int32_t from, int32_t step, int32_t limit) const;
 
 private:
     static constexpr int32_t kBitsPerWord = 32;  // pixels in one word of a Leptonica row

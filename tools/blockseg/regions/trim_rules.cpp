@@ -56,8 +56,7 @@ void cut_sides(const InkRows& ink, Rect* box, int32_t step, int32_t top, int32_t
     int32_t& edge = step > 0 ? box->left : box->right;
     auto inside = [&](int32_t v) { return step > 0 ? v <= box->right : v >= box->left; };
     while (box->left <= box->right) {
-        int32_t x = edge;
-        while (inside(x) && ink.count(x, box->top, x, box->bottom) == 0) x += step;
+        int32_t x = ink.first_inked_column(box->top, box->bottom, edge, step, step > 0 ? box->right : box->left);
         if (!inside(x) || !frame_column(ink, x, top, bottom)) return;
         while (inside(x) && frame_column(ink, x, top, bottom)) x += step;
         edge = x;
