@@ -332,23 +332,45 @@ bool column_pass(GroupSet* set, Sweeps* sweeps, JoinMemo* memo, const PageText& 
     return joined;
 }
 
+// Counted: a value counted `times` times, for the medians of measures counted once per line.
+struct Counted {
+    int32_t value;
+    size_t times;
+};
+
+// counted_median: the value median() finds among the values each repeated as often as counted
+// (the upper of the two middle ones), reordering them; 0 for none.
+int32_t counted_median(std::vector<Counted>& values) {
+    size_t total = 0;
+    for (const Counted& c : values) total += c.times;
+    if (total == 0) return 0;
+    std::sort(values.begin(), values.end(), [](const Counted& x, const Counted& y) { return x.value < y.value; });
+    const size_t mid = total / 2;
+    size_t below = 0;
+    for (const Counted& c : values) {
+        if (mid < below + c.times) return c.value;
+        below += c.times;
+    }
+    return values.back().value;
+}
+
 // page_text: the measures of PageText over the live text groups of `set`, each group counted once
 // per line (its height), once per gap between two lines (gap and pitch).
 PageText page_text(const GroupSet& set, JoinMemo* memo) {
-    std::vector<int32_t> gaps;
-    std::vector<int32_t> pitches;
+    std::vector<Counted> gaps;
+    std::vector<Counted> pitches;
     const std::vector<RegionGroup>& groups = set.groups();
     for (size_t i = 0; i < groups.size(); ++i) {
         const RegionGroup& g = groups[i];
         if (!g.alive || !is_text(g) || g.lines.lines < 2) continue;
-        gaps.insert(gaps.end(), size_t(g.lines.lines - 1), g.lines.gap);
+        gaps.push_back(Counted{g.lines.gap, size_t(g.lines.lines - 1)});
         const int32_t pitch = g.lines.lines >= kPitchLines ? memo->pitch(i) : 0;
-        if (pitch > 0) pitches.insert(pitches.end(), size_t(g.lines.lines - 1), pitch);
+        if (pitch > 0) pitches.push_back(Counted{pitch, size_t(g.lines.lines - 1)});
     }
     PageText page;
     page.line = page_line_height(set);
-    page.gap = median(gaps);
-    page.pitch = median(pitches);
+    page.gap = counted_median(gaps);
+    page.pitch = counted_median(pitches);
     return page;
 }
 
@@ -377,13 +399,13 @@ void join_text(GroupSet* set) {
 }
 
 int32_t page_line_height(const GroupSet& set) {
-    std::vector<int32_t> heights;
+    std::vector<Counted> heights;
     for (const RegionGroup& g : set.groups())
-        if (g.alive && is_text(g) && g.lines.lines >= 2) heights.insert(heights.end(), size_t(g.lines.lines), g.lines.height);
+        if (g.alive && is_text(g) && g.lines.lines >= 2) heights.push_back(Counted{g.lines.height, size_t(g.lines.lines)});
     if (heights.empty())
         for (const RegionGroup& g : set.groups())
-            if (g.alive && is_text(g) && g.lines.lines > 0) heights.push_back(g.lines.height);
-    return median(heights);
+            if (g.alive && is_text(g) && g.lines.lines > 0) heights.push_back(Counted{g.lines.height, 1});
+    return counted_median(heights);
 }
 
 }  // namespace blockseg::host

@@ -20,11 +20,16 @@ struct Run {
 
 int32_t line_pitch(const InkRows& ink, const Rect& box, int32_t dpi) {
     const int32_t join = std::max(1, dpi / kJoinRowsPerInch);
-    std::vector<Run> runs;
+    // Buffers the thread keeps: the layer asks for the pitch of many rectangles a page.
+    thread_local std::vector<int32_t> counts;
+    thread_local std::vector<Run> runs;
+    thread_local std::vector<int32_t> steps;
+    runs.clear();
+    steps.clear();
     int32_t blank = join + 1;
     int32_t tallest = 0;
     // Every row's ink within the box, counted in one call.
-    std::vector<int32_t> counts(size_t(std::max(0, box.bottom - box.top + 1)), 0);
+    counts.assign(size_t(std::max(0, box.bottom - box.top + 1)), 0);
     ink.rows_pixels(box.top, box.bottom, box.left, box.right, counts.data());
     for (int32_t y = box.top; y <= box.bottom; ++y) {
         if (counts[size_t(y - box.top)] == 0) {
@@ -37,20 +42,19 @@ int32_t line_pitch(const InkRows& ink, const Rect& box, int32_t dpi) {
         blank = 0;
     }
     // A low run followed by another starts that one's line; a low run at the foot ends the line
-    // above (a descender's tail, an underline) and starts none.
-    std::vector<int32_t> tops;
+    // above (a descender's tail, an underline) and starts none.  The steps between the lines'
+    // first rows are taken as the lines are found.
     int32_t pending = -1;
+    int32_t last_top = -1;
     for (const Run& r : runs) {
         const bool line = (r.bottom - r.top + 1) * 100 >= kLinePercent * tallest;
         if (pending < 0) pending = r.top;
         if (!line) continue;
-        tops.push_back(pending);
+        if (last_top >= 0) steps.push_back(pending - last_top);
+        last_top = pending;
         pending = -1;
     }
-    if (tops.size() < 2) return 0;
-    std::vector<int32_t> steps;
-    steps.reserve(tops.size() - 1);
-    for (size_t i = 1; i < tops.size(); ++i) steps.push_back(tops[i] - tops[i - 1]);
+    if (steps.empty()) return 0;
     const size_t mid = steps.size() / 2;
     std::nth_element(steps.begin(), steps.begin() + std::ptrdiff_t(mid), steps.end());
     return steps[mid];
