@@ -47,14 +47,16 @@ bool next_line(const InkRows& ink, int32_t from, int32_t step, int32_t limit, in
 // alone in its rows (blank to its left up to `limit`, the page edge or another group, for a line
 // height at least), not running on above or below the line, and no cell of a table; g.box.left
 // when there is none.  `line` is the height of the group's or the page's body lines, the taller,
-// `space` the group's word space (page pixels).
+// `space` the group's word space (page pixels).  Columns blank_from..g.box.left - 1 are known to
+// hold no ink in those rows, as InkRows::inked_columns() counts a column (g.box.left: none are).
 int32_t label_start(const InkRows& ink, const RegionGroup& g, int32_t top, int32_t bottom, int32_t limit, int32_t line,
-                    int32_t space) {
+                    int32_t space, int32_t blank_from) {
     const int32_t window = std::max(limit, g.box.left - kLabelGapPercent * line / 100);
+    // Only the window's columns not known to be blank are counted.
+    const int32_t counted = std::min(g.box.left, std::max(window, blank_from)) - 1;
     int32_t first = 0;
     int32_t right = 0;
-    if (window >= g.box.left || !ink.inked_columns(window, top, g.box.left - 1, bottom, &first, &right))
-        return g.box.left;
+    if (window > counted || !ink.inked_columns(window, top, counted, bottom, &first, &right)) return g.box.left;
     const int32_t left = ink.reach(top, bottom, right, -1, limit, space);
     if (right - left + 1 > kLabelWidthPercent * line / 100) return g.box.left;
     const int32_t alone = std::max(limit, left - line);
@@ -86,6 +88,16 @@ int32_t label_start(const InkRows& ink, const RegionGroup& g, int32_t top, int32
         cell = cell || (!across && ink.inked_columns(left, y0, right, y1, &first, &first));
     }
     return cell && !prose ? g.box.left : left;
+}
+
+// blank_left_of: the first of the columns left of `left` known to hold no ink in rows
+// top..first_bottom once InkRows::reach() walking left over rows top..bottom, no farther than
+// `limit`, with at most `space` blank columns between inked ones, has stopped at `left`: the blank
+// columns it passed over before stopping, when the rows are the same (a group of one line), so
+// that a column holds ink by the same count; `left` when none are known.
+int32_t blank_left_of(int32_t bottom, int32_t first_bottom, int32_t left, int32_t limit, int32_t space) {
+    if (first_bottom != bottom) return left;
+    return std::max({limit, 0, left - space - 1});
 }
 
 // page_line_pitch: the median pitch (line height and blank rows after it) of the lines of the
@@ -128,8 +140,9 @@ void grow_text_lines(GroupSet* set, int32_t line) {
         g.box.right = std::max(g.box.right, right);
         g.box.left = std::min(g.box.left, left);
         // A number or bullet set off by more than a word space before the first line.
-        const int32_t label = label_start(set->ink(), g, top, std::min(bottom, top + g.lines.height - 1), left_limit,
-                                          std::max(line, g.lines.height), space);
+        const int32_t first_bottom = std::min(bottom, top + g.lines.height - 1);
+        const int32_t label = label_start(set->ink(), g, top, first_bottom, left_limit, std::max(line, g.lines.height),
+                                          space, blank_left_of(bottom, first_bottom, left, left_limit, space));
         if (!wider && label == g.box.left) continue;
         g.box.left = label;
         set->measure(i);
