@@ -178,6 +178,28 @@ TEST_P(InkRowsTest, AnswersAsThePixelsDo) {
     }
 }
 
+TEST_P(InkRowsTest, KeptCountsOfOneSpanOfColumnsAnswerAsThePixelsDo) {
+    // Bands of the same columns asked in an order that finds the kept rows new, within, below,
+    // above, apart from them (a hole between), across the hole, and past the page.
+    const InkRows ink(pix_.get(), kMarkRows);
+    const NaivePage naive{pix_.get(), width};
+    const struct {
+        int32_t top, bottom;
+    } bands[] = {{60, 90}, {70, 80}, {85, 130}, {20, 65}, {200, 230}, {10, 235}, {-5, 250}, {100, 100}};
+    for (const auto& columns : {std::pair{37, width - 20}, std::pair{-10, 40}}) {
+        for (const auto& band : bands) {
+            SCOPED_TRACE(::testing::Message() << "columns " << columns.first << ".." << columns.second << ", rows "
+                                              << band.top << ".." << band.bottom);
+            std::vector<int32_t> rows(size_t(band.bottom - band.top + 1), -1);
+            ink.rows_pixels(band.top, band.bottom, columns.first, columns.second, rows.data());
+            const int32_t x0 = std::max(columns.first, 0);
+            const int32_t x1 = std::min(columns.second, width - 1);
+            for (int32_t y = band.top; y <= band.bottom; ++y)
+                EXPECT_EQ(rows[size_t(y - band.top)], y >= 0 && y < kHeight ? naive.row(y, x0, x1) : 0) << "row " << y;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Widths, InkRowsTest, ::testing::Values(301, 280));
 
 TEST(InkRows, ASpeckLeavesTheColumnsOfATallBandBlank) {

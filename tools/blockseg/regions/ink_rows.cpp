@@ -126,7 +126,7 @@ namespace {
 
 // The kept answers of rows_pixels() of the last view a thread dropped, taken by its next one: pages
 // of one size follow one another, and a fresh buffer costs a page fault every 4 kilobytes.
-thread_local std::vector<int32_t> spare_answers;
+thread_local std::vector<int32_t> spare_pool;
 
 }  // namespace
 
@@ -136,12 +136,12 @@ InkRows::InkRows(PIX* ink, int32_t mark_rows) : mark_rows_(std::max(mark_rows, 1
     width_ = pixGetWidth(ink);
     height_ = pixGetHeight(ink);
     wpl_ = pixGetWpl(ink);
-    answers_.swap(spare_answers);
-    answers_.clear();
+    pool_.swap(spare_pool);
+    pool_.clear();
 }
 
 InkRows::~InkRows() {
-    if (answers_.capacity() > spare_answers.capacity()) answers_.swap(spare_answers);
+    if (pool_.capacity() > spare_pool.capacity()) pool_.swap(spare_pool);
 }
 
 int32_t InkRows::row_count(int32_t y, int32_t left, int32_t right) const {
@@ -235,47 +235,90 @@ void InkRows::band_words(int32_t y0, int32_t y1, int32_t wl, int32_t wr, int32_t
 
 void InkRows::rows_pixels(int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t* out) const {
     if (bottom < top) return;
-    Answer& slot = answer(top, bottom, left, right);
-    const size_t rows = size_t(int64_t{bottom} - top + 1);
-    if (slot.used) {
-        std::copy(answers_.begin() + std::ptrdiff_t(slot.at), answers_.begin() + std::ptrdiff_t(slot.at + rows), out);
-        return;
-    }
-    count_rows(top, bottom, left, right, out);
-    slot = Answer{top, bottom, left, right, answers_.size(), true};
-    answers_.insert(answers_.end(), out, out + rows);
-    ++used_;
-}
-
-InkRows::Answer& InkRows::answer(int32_t top, int32_t bottom, int32_t left, int32_t right) const {
-    constexpr size_t kFirstSlots = 1024;  // questions a page's layer asks run to several hundred
-    if (2 * (used_ + 1) > table_.size()) {
-        std::vector<Answer> old;
-        old.swap(table_);
-        table_.assign(std::max(kFirstSlots, 2 * old.size()), Answer{});
-        for (const Answer& a : old)
-            if (a.used) answer(a.top, a.bottom, a.left, a.right) = a;
-    }
-    uint64_t h = uint64_t(uint32_t(top)) * 0x9e3779b97f4a7c15ull;
-    h = (h ^ uint32_t(bottom)) * 0xbf58476d1ce4e5b9ull;
-    h = (h ^ uint32_t(left)) * 0x94d049bb133111ebull;
-    h = (h ^ uint32_t(right)) * 0x9e3779b97f4a7c15ull;
-    const size_t mask = table_.size() - 1;
-    for (size_t i = size_t(h >> 32) & mask;; i = (i + 1) & mask) {
-        Answer& a = table_[i];
-        if (!a.used || (a.top == top && a.bottom == bottom && a.left == left && a.right == right)) return a;
-    }
-}
-
-void InkRows::count_rows(int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t* out) const {
-    // Rows off the page, or a range of no columns on it, hold no ink.
-    std::fill(out, out + (int64_t{bottom} - top + 1), 0);
     const int32_t y0 = std::max(top, 0);
     const int32_t y1 = std::min(bottom, height_ - 1);
-    left = std::max(left, 0);
-    right = std::min(right, width_ - 1);
-    if (y0 > y1 || left > right) return;
-    count_span_rows(data_ + size_t(y0) * size_t(wpl_), wpl_, y1 - y0 + 1, Span(left, right), out + (y0 - top));
+    const int32_t x0 = std::max(left, 0);
+    const int32_t x1 = std::min(right, width_ - 1);
+    if (y0 > y1 || x0 > x1) {
+        // Rows off the page, or a range of no columns on it, hold no ink.
+        std::fill(out, out + (int64_t{bottom} - top + 1), 0);
+        return;
+    }
+    std::fill(out, out + (y0 - top), 0);
+    std::fill(out + (y1 - top + 1), out + (int64_t{bottom} - top + 1), 0);
+    const int32_t rows = y1 - y0 + 1;
+    const Span span(x0, x1);
+    SpanRows& s = span_rows(x0, x1);
+    if (!s.used) {
+        // Columns not asked about before: every row counted, straight into the pool.
+        s = SpanRows{x0, x1, y0, rows, y0, y1, pool_.size(), true};
+        ++used_;
+        pool_.resize(pool_.size() + size_t(rows));
+        int32_t* const kept = pool_.data() + s.at;
+        count_span_rows(data_ + size_t(y0) * size_t(wpl_), wpl_, rows, span, kept);
+        std::copy(kept, kept + rows, out + (y0 - top));
+        return;
+    }
+    if (y0 < s.first || y1 >= s.first + s.rows) cover(&s, y0, y1);
+    int32_t* const kept = pool_.data() + s.at + size_t(y0 - s.first);
+    if (y0 >= s.known_first && y1 <= s.known_last) {
+        std::copy(kept, kept + rows, out + (y0 - top));
+        return;
+    }
+    // The run of counted rows grows by these when they touch it (or takes their place when longer).
+    if (y0 <= s.known_last + 1 && y1 >= s.known_first - 1) {
+        s.known_first = std::min(s.known_first, y0);
+        s.known_last = std::max(s.known_last, y1);
+    } else if (y1 - y0 > s.known_last - s.known_first) {
+        s.known_first = y0;
+        s.known_last = y1;
+    }
+    // Each run of rows not counted yet, counted in one call.
+    for (int32_t k = 0; k < rows;) {
+        if (kept[k] >= 0) {
+            ++k;
+            continue;
+        }
+        int32_t end = k + 1;
+        while (end < rows && kept[end] < 0) ++end;
+        count_span_rows(data_ + size_t(y0 + k) * size_t(wpl_), wpl_, end - k, span, kept + k);
+        k = end;
+    }
+    std::copy(kept, kept + rows, out + (y0 - top));
+}
+
+void InkRows::cover(SpanRows* s, int32_t y0, int32_t y1) const {
+    // The union of the rows, with half as many again for room on each side it grew.
+    int32_t first = std::min(y0, s->first);
+    int32_t last = std::max(y1, s->first + s->rows - 1);
+    const int32_t room = (last - first + 1) / 2;
+    if (first < s->first) first = std::max(0, first - room);
+    if (last > s->first + s->rows - 1) last = std::min(height_ - 1, last + room);
+    const size_t at = pool_.size();
+    pool_.resize(at + size_t(last - first + 1), -1);
+    std::copy(pool_.begin() + std::ptrdiff_t(s->at), pool_.begin() + std::ptrdiff_t(s->at + size_t(s->rows)),
+              pool_.begin() + std::ptrdiff_t(at + size_t(s->first - first)));
+    s->first = first;
+    s->rows = last - first + 1;
+    s->at = at;
+}
+
+InkRows::SpanRows& InkRows::span_rows(int32_t left, int32_t right) const {
+    constexpr size_t kFirstSlots = 1024;  // spans a page's layer asks about run to a few hundred
+    if (2 * (used_ + 1) > table_.size()) {
+        std::vector<SpanRows> old;
+        old.swap(table_);
+        table_.assign(std::max(kFirstSlots, 2 * old.size()), SpanRows{});
+        for (const SpanRows& s : old)
+            if (s.used) span_rows(s.left, s.right) = s;
+    }
+    uint64_t h = uint64_t(uint32_t(left)) * 0x9e3779b97f4a7c15ull;
+    h = (h ^ uint32_t(right)) * 0xbf58476d1ce4e5b9ull;
+    const size_t mask = table_.size() - 1;
+    for (size_t i = size_t(h >> 32) & mask;; i = (i + 1) & mask) {
+        SpanRows& s = table_[i];
+        if (!s.used || (s.left == left && s.right == right)) return s;
+    }
 }
 
 int64_t InkRows::count(int32_t left, int32_t top, int32_t right, int32_t bottom) const {

@@ -72,9 +72,10 @@ public:
 
     // rows_pixels: out[y - top] = row_pixels(y, left, right) for every row y of top..bottom; the
     // question's edges worked out once and the rows counted with the processor's population count
-    // where it has one.  The answers are kept: the layer asks about the same rectangle again (its
-    // lines, then its line pitch; a group measured again that has not changed).  Nothing is written
-    // when bottom < top.
+    // where it has one.  The counts are kept by span of columns, row by row: the layer asks about
+    // the same columns again (a group's lines, then its line pitch; two groups of one column joined;
+    // a group cut down to its rows of ink), and only rows not counted before over those columns are
+    // counted.  Nothing is written when bottom < top.
     void rows_pixels(int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t* out) const;
 
     // count: the inked pixels of the rectangle left..right x top..bottom (clipped to the page).
@@ -117,8 +118,6 @@ private:
     // row_inked: row y holds ink in columns left..right (on the page, left <= right), read only as
     // far as its first inked word.
     bool row_inked(int32_t y, int32_t left, int32_t right) const;
-    // count_rows: rows_pixels() worked out afresh.
-    void count_rows(int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t* out) const;
 
     // column_word: bit c (most significant first) set when column 32 * word + c holds ink in rows
     // y0..y1 (on the page): `mark` inked pixels, or as the constructor says.
@@ -138,19 +137,26 @@ private:
     int32_t height_ = 0;
     int32_t wpl_ = 0;            // 32-bit words per row of the page
     int32_t mark_rows_ = 1;      // inked pixels a column needs in a band
-    // The answers of rows_pixels(), by question (top, bottom, left, right): a table open to the
-    // next free slot, each slot pointing into one buffer of answers.
-    struct Answer {
-        int32_t top = 0, bottom = -1, left = 0, right = 0;
-        size_t at = 0;     // first count in answers_
+    // The counts rows_pixels() kept, by span of columns on the page: a table open to the next free
+    // slot, each slot holding a segment of rows of one pool of counts (-1: not counted yet).
+    struct SpanRows {
+        int32_t left = 0, right = -1;  // the columns
+        int32_t first = 0;             // the segment's first row
+        int32_t rows = 0;              // and its rows
+        int32_t known_first = 0;       // rows known_first..known_last all counted (a run of the
+        int32_t known_last = -1;       // questions asked, so that a question within it is copied)
+        size_t at = 0;                 // its first count in pool_
         bool used = false;
     };
-    // answer: the slot of the question, or the free slot where it goes (the table grown first
-    // when half full).
-    Answer& answer(int32_t top, int32_t bottom, int32_t left, int32_t right) const;
-    mutable std::vector<Answer> table_;
+    // span_rows: the slot of columns left..right, or the free slot where it goes (the table grown
+    // first when half full).
+    SpanRows& span_rows(int32_t left, int32_t right) const;
+    // cover: a segment of slot `s` (used) that holds rows y0..y1, moved to the end of the pool with
+    // room to grow when its own does not.
+    void cover(SpanRows* s, int32_t y0, int32_t y1) const;
+    mutable std::vector<SpanRows> table_;
     mutable size_t used_ = 0;
-    mutable std::vector<int32_t> answers_;
+    mutable std::vector<int32_t> pool_;
 };
 
 }  // namespace blockseg::host
