@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define BLOCKSEG_INK_AVX2 1  // a copy of the band's loops for processors with AVX2, chosen at run time
+#endif
+
 namespace blockseg::host {
 
 namespace {
@@ -92,6 +96,33 @@ __attribute__((target("popcnt"))) int64_t span_sum_popcnt(const uint32_t* line, 
     return span_sum<true>(line, wpl, rows, s);
 }
 
+// or_rows: out[w] |= the words w = 0..n-1 of each of `rows` rows from `line` on, `wpl` words apart.
+[[gnu::always_inline]] inline void or_rows(const uint32_t* __restrict line, int32_t wpl, int32_t rows, size_t n,
+                                           uint32_t* __restrict out) {
+    for (int32_t k = 0; k < rows; ++k, line += wpl)
+        for (size_t w = 0; w < n; ++w) out[w] |= line[w];
+}
+
+#if defined(BLOCKSEG_INK_AVX2)
+// The same, eight words at a time where the processor can.
+__attribute__((target("avx2"))) void or_rows_avx2(const uint32_t* line, int32_t wpl, int32_t rows, size_t n,
+                                                  uint32_t* out) {
+    or_rows(line, wpl, rows, n, out);
+}
+#endif
+
+// or_band: or_rows(), on the widest vectors the processor has.
+void or_band(const uint32_t* line, int32_t wpl, int32_t rows, size_t n, uint32_t* out) {
+#if defined(BLOCKSEG_INK_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        or_rows_avx2(line, wpl, rows, n, out);
+        return;
+    }
+#endif
+    or_rows(line, wpl, rows, n, out);
+}
+
 bool has_popcnt() {
     static const bool popcnt = __builtin_cpu_supports("popcnt");
     return popcnt;
@@ -169,10 +200,7 @@ void InkRows::band_words(int32_t y0, int32_t y1, int32_t wl, int32_t wr, int32_t
     std::fill(out, out + n, 0u);
     mark = std::max(mark, 1);
     if (mark == 1) {
-        for (int32_t y = y0; y <= y1; ++y) {
-            const uint32_t* line = data_ + size_t(y) * size_t(wpl_) + size_t(wl);
-            for (size_t w = 0; w < n; ++w) out[w] |= line[w];
-        }
+        or_band(data_ + size_t(y0) * size_t(wpl_) + size_t(wl), wpl_, y1 - y0 + 1, n, out);
         return;
     }
     if (y1 - y0 + 1 < mark) return;
@@ -183,8 +211,10 @@ void InkRows::band_words(int32_t y0, int32_t y1, int32_t wl, int32_t wr, int32_t
     if (need >= (1 << kCountPlanes)) return;  // more than the sampled rows can reach
     if (need <= kThresholdRows && n > size_t(kLocalWords)) {
         // A wide band: at[k], the columns inked in more than k of the sampled rows so far; a row
-        // moves each column up one level where it holds ink, a row of words at a time.
-        std::vector<uint32_t> levels(n * size_t(need), 0u);
+        // moves each column up one level where it holds ink, a row of words at a time (the levels
+        // in a buffer the thread keeps).
+        thread_local std::vector<uint32_t> levels;
+        levels.assign(n * size_t(need), 0u);
         uint32_t* const at = levels.data();
         for (int32_t y = y0; y <= y1; y += step) {
             const uint32_t* line = data_ + size_t(y) * size_t(wpl_) + size_t(wl);
@@ -349,7 +379,8 @@ int32_t InkRows::longest_blank_columns(int32_t left, int32_t top, int32_t right,
     // Columns of the band that hold ink, one word of 32 columns at a time.
     const int32_t wl = first / kBitsPerWord;
     const int32_t wr = last / kBitsPerWord;
-    std::vector<uint32_t> band(size_t(wr - wl + 1), 0);
+    thread_local std::vector<uint32_t> band;  // the band's words, in a buffer the thread keeps
+    band.resize(size_t(wr - wl + 1));
     band_words(y0, y1, wl, wr, band_mark(y0, y1), band.data());
     int32_t best = first - left;  // columns left of the page
     int32_t run = best;
@@ -375,7 +406,8 @@ int32_t InkRows::widest_blank_columns(int32_t left, int32_t top, int32_t right, 
     if (first > last || y0 > y1) return 0;
     const int32_t wl = first / kBitsPerWord;
     const int32_t wr = last / kBitsPerWord;
-    std::vector<uint32_t> band(size_t(wr - wl + 1), 0);
+    thread_local std::vector<uint32_t> band;  // the band's words, in a buffer the thread keeps
+    band.resize(size_t(wr - wl + 1));
     band_words(y0, y1, wl, wr, mark, band.data());
     int32_t last_ink = -1;   // last inked column before the word looked at
     uint32_t before = 0;     // the previous word's last column, moved to the top bit
