@@ -69,8 +69,9 @@ template <bool kPopcnt>
 
 // span_rows: out[k] = span_bits() of rows k = 0..rows-1 from `line` on, `wpl` words apart.
 template <bool kPopcnt>
-[[gnu::always_inline]] inline void span_rows(const uint32_t* line, int32_t wpl, int32_t rows, const Span& s,
+[[gnu::always_inline]] inline void span_rows(const uint32_t* line, int32_t wpl, int32_t rows, const Span& span,
                                              int32_t* out) {
+    const Span s = span;  // held in registers: the counts written cannot change it
     for (int32_t k = 0; k < rows; ++k, line += wpl) out[k] = span_bits<kPopcnt>(line, s);
 }
 

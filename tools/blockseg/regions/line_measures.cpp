@@ -63,20 +63,25 @@ std::vector<LineSpan> find_lines(const InkRows& ink, const Rect& box, int32_t dp
     // The rows' counts in one call (a buffer the thread keeps); a row holds ink with the view's
     // mark of pixels, as row_holds_ink() says.
     thread_local std::vector<int32_t> counts;
-    counts.assign(size_t(std::max(0, box.bottom - box.top + 1)), 0);
+    const int32_t rows = std::max(0, box.bottom - box.top + 1);
+    counts.resize(size_t(rows));
     ink.rows_pixels(box.top, box.bottom, box.left, box.right, counts.data());
-    int32_t blank = 0;
-    for (int32_t y = box.top; y <= box.bottom; ++y) {
-        if (counts[size_t(y - box.top)] < ink.mark_rows()) {
-            ++blank;
-            continue;
-        }
+    // Run by run: the blank rows before a run of inked ones, then the run, which goes with the
+    // line above when the blank is short.
+    const int32_t* const count = counts.data();
+    const int32_t mark = ink.mark_rows();
+    for (int32_t k = 0; k < rows;) {
+        const int32_t blank_from = k;
+        while (k < rows && count[k] < mark) ++k;
+        if (k == rows) break;
+        const int32_t blank = k - blank_from;
+        const int32_t first = k;
+        while (k < rows && count[k] >= mark) ++k;
         if (!runs.empty() && blank <= join) {
-            runs.back().bottom = y;
+            runs.back().bottom = box.top + k - 1;
         } else {
-            runs.push_back(Run{y, y});
+            runs.push_back(Run{box.top + first, box.top + k - 1});
         }
-        blank = 0;
     }
     fold_small_runs(&runs);
     return runs;
