@@ -181,10 +181,17 @@ bool stretched_space(const GroupSet& set, size_t ia, size_t ib) {
     // The lines below, from the first inked row, up to any rule (a table's rule fills every column).
     const InkRows& ink = set.ink();
     const int32_t span = r.box.right - l.box.left + 1;
-    auto rule = [&](int32_t y) { return int64_t(ink.row_pixels(y, l.box.left, r.box.right)) * 100 >= int64_t(kRuleRowPercent) * span; };
     const int32_t limit = std::min(ink.height() - 1, std::max(l.lines.last_bottom, r.lines.last_bottom) + kGutterLines * kStretchPitchPercent * line / 100);
-    int32_t top = std::max(l.lines.last_bottom, r.lines.last_bottom) + 1;
-    while (top <= limit && (!ink.any(top, l.box.left, r.box.right) || rule(top))) ++top;
+    const int32_t below = std::max(l.lines.last_bottom, r.lines.last_bottom) + 1;
+    if (below > limit) return false;
+    // The rows' inked pixels from a's and b's foot to the limit, counted in one question.
+    thread_local std::vector<int32_t> counts;
+    counts.assign(size_t(limit - below + 1), 0);
+    ink.rows_pixels(below, limit, l.box.left, r.box.right, counts.data());
+    auto pixels = [&](int32_t y) { return counts[size_t(y - below)]; };
+    auto rule = [&](int32_t y) { return int64_t(pixels(y)) * 100 >= int64_t(kRuleRowPercent) * span; };
+    int32_t top = below;
+    while (top <= limit && (pixels(top) == 0 || rule(top))) ++top;
     int32_t bottom = top;
     while (bottom < limit && !rule(bottom + 1)) ++bottom;
     if (top > limit) return false;
