@@ -218,6 +218,26 @@ TEST(InkRows, ASpeckLeavesTheColumnsOfATallBandBlank) {
     EXPECT_EQ(ink.longest_blank_columns(11, 0, 89, kHeight - 1), 79);
 }
 
+TEST(InkRows, AColumnHoldsInkWithTheMarkOfPixelsAndNotFewer) {
+    // Columns 5, 10, 20 and 40 of a short band hold 4, 5, 6 and 7 inked pixels; with a mark of 5, 6
+    // or 7 the first inked column moves right, the last stays.
+    PixPtr pix(pixCreate(64, 40, 1));
+    const struct {
+        int32_t x, pixels;
+    } columns[] = {{5, 4}, {10, 5}, {20, 6}, {40, 7}};
+    for (const auto& column : columns)
+        for (int32_t y = 0; y < column.pixels; ++y) pixSetPixel(pix.get(), column.x, 3 * y, 1);
+    for (const auto& [mark, first] : {std::pair{5, 10}, std::pair{6, 20}, std::pair{7, 40}}) {
+        const InkRows ink(pix.get(), mark);
+        int32_t got_first = -1;
+        int32_t got_last = -1;
+        EXPECT_TRUE(ink.inked_columns(0, 0, 63, 39, &got_first, &got_last)) << "mark " << mark;
+        EXPECT_EQ(got_first, first) << "mark " << mark;
+        EXPECT_EQ(got_last, 40) << "mark " << mark;
+        EXPECT_EQ(ink.reach(0, 39, 0, 1, 63, 64), 40) << "mark " << mark;
+    }
+}
+
 TEST(InkRows, PageWithoutInk) {
     const InkRows none(nullptr, kMarkRows);
     EXPECT_FALSE(none.any(0, 0, 10));

@@ -15,6 +15,8 @@ namespace {
 constexpr int32_t kSampledRows = 64;  // rows of a tall band looked at when counting a column's ink
 constexpr int32_t kCountPlanes = 8;   // binary digits of a column's count: a band samples < 2 * kSampledRows rows
 constexpr int32_t kLocalWords = 4;    // bands up to this many words wide count their columns on the stack
+constexpr int32_t kNarrowLevels = 6;  // in a narrow band, a mark of up to this many sampled rows is found
+                                      // level by level in registers
 constexpr int32_t kThresholdRows = 8; // in a wide band, a mark of up to this many sampled rows is found
                                       // level by level
 
@@ -124,6 +126,33 @@ void or_band(const uint32_t* line, int32_t wpl, int32_t rows, size_t n, uint32_t
     or_rows(line, wpl, rows, n, out);
 }
 
+// levels_of: the columns of `line`'s word inked in at least kNeed of the rows 0, step, 2 step, ...
+// below rows (`wpl` words apart): at[k] holds the columns inked in more than k of the rows so far,
+// and a row moves each column up one level where it holds ink.
+template <int32_t kNeed>
+uint32_t levels_of(const uint32_t* line, int32_t wpl, int32_t rows, int32_t step) {
+    uint32_t at[kNeed] = {};
+    const size_t stride = size_t(step) * size_t(wpl);
+    for (int32_t k = 0; k < rows; k += step, line += stride) {
+        const uint32_t v = *line;
+        for (int32_t level = kNeed - 1; level >= 1; --level) at[level] |= at[level - 1] & v;
+        at[0] |= v;
+    }
+    return at[kNeed - 1];
+}
+
+// word_levels: levels_of() for a `need` of 1 to kNarrowLevels.
+uint32_t word_levels(const uint32_t* line, int32_t wpl, int32_t rows, int32_t step, int32_t need) {
+    switch (need) {
+        case 1: return levels_of<1>(line, wpl, rows, step);
+        case 2: return levels_of<2>(line, wpl, rows, step);
+        case 3: return levels_of<3>(line, wpl, rows, step);
+        case 4: return levels_of<4>(line, wpl, rows, step);
+        case 5: return levels_of<5>(line, wpl, rows, step);
+        default: return levels_of<6>(line, wpl, rows, step);
+    }
+}
+
 bool has_popcnt() {
     static const bool popcnt = __builtin_cpu_supports("popcnt");
     return popcnt;
@@ -210,6 +239,13 @@ void InkRows::band_words(int32_t y0, int32_t y1, int32_t wl, int32_t wr, int32_t
     const int32_t step = std::max(1, (y1 - y0 + 1) / kSampledRows);
     const int32_t need = std::max(1, (mark + step - 1) / step);
     if (need >= (1 << kCountPlanes)) return;  // more than the sampled rows can reach
+    if (need <= kNarrowLevels && n <= size_t(kLocalWords)) {
+        // A narrow band (a column's word, as reach() asks): each word's levels, as below, in
+        // registers.
+        const uint32_t* line = data_ + size_t(y0) * size_t(wpl_) + size_t(wl);
+        for (size_t w = 0; w < n; ++w) out[w] = word_levels(line + w, wpl_, y1 - y0 + 1, step, need);
+        return;
+    }
     if (need <= kThresholdRows && n > size_t(kLocalWords)) {
         // A wide band: at[k], the columns inked in more than k of the sampled rows so far; a row
         // moves each column up one level where it holds ink, a row of words at a time (the levels
