@@ -19,6 +19,8 @@ constexpr int32_t kJoinedLines = 5;           // a group of joined blocks this m
 constexpr int32_t kJoinedGutterPercent = 100; // divided at a blank this wide, of a line height, through all its
                                               // rows: word spaces never line up through so many lines
 constexpr int32_t kSharedBlockPercent = 25;  // a block lies on both sides of a gutter with this share of it on each
+constexpr int32_t kFirstLineCheckLines = 2;  // blocks of this many lines are looked at in their first line first
+constexpr int32_t kMiddleRowsPart = 3;  // a line's middle rows leave out this part of its height above and below
 constexpr int32_t kLabelLines = 3;       // a label before a single line is at most this many line heights wide
 
 // joined_line_height: the line height of group `g`, or, when it measures as fewer lines than it
@@ -37,6 +39,17 @@ int32_t joined_line_height(const GroupSet& set, const RegionGroup& g, const std:
 }
 
 }  // namespace
+
+bool no_blank_as_wide(const InkRows& ink, const Rect& box, int32_t top, int32_t bottom, int32_t wide) {
+    int32_t start = 0;
+    if (ink.widest_blank_columns(box.left, top, box.right, bottom, 1, &start) >= wide) return false;
+    int32_t first = 0;
+    int32_t last = 0;
+    if (!ink.inked_columns(box.left, top, box.right, bottom, &first, &last)) return false;
+    if (first - box.left >= wide && ink.widest_blank_columns(box.left, box.top, first, box.bottom, 1, &start) >= wide)
+        return false;
+    return box.right - last < wide || ink.widest_blank_columns(last, box.top, box.right, box.bottom, 1, &start) < wide;
+}
 
 bool tighten_to_ink(const InkRows& ink, Rect* box) {
     int32_t first = 0;
@@ -66,13 +79,22 @@ void divide_text_blocks(GroupSet* set) {
         const bool columns = width(box) >= 2 * kColumnLines * line + gutter;
         // Every pixel counts first (quick); a block of several lines wide enough for two columns is
         // then looked at again with specks left out, which costs a count of each column's ink.
+        const bool speck_check = columns && groups[i].lines.lines >= kSpeckCheckLines;
+        const int32_t enough = columns ? std::min(gutter, cell) : cell;
+        // In a block of several lines, the middle rows of the first line most often show that no
+        // blank as wide as needed runs through it (its letters leave only word spaces and it runs
+        // the block's width): the rest is not counted then.
+        const int32_t middle = groups[i].lines.first_top + line / kMiddleRowsPart;
+        const int32_t middle_bottom = std::min(box.bottom, groups[i].lines.first_top + line - 1 - line / kMiddleRowsPart);
+        const bool narrow = groups[i].lines.lines >= kFirstLineCheckLines && middle <= middle_bottom &&
+                            no_blank_as_wide(ink, box, middle, middle_bottom, speck_check ? gutter : enough);
         int32_t start = 0;
-        int32_t blank = ink.widest_blank_columns(box.left, box.top, box.right, box.bottom, 1, &start);
-        if (columns && blank < gutter && groups[i].lines.lines >= kSpeckCheckLines) {
+        int32_t blank = narrow ? 0 : ink.widest_blank_columns(box.left, box.top, box.right, box.bottom, 1, &start);
+        if (speck_check && blank < gutter) {
             const int32_t mark = std::max(ink.mark_rows(), height(box) / InkRows::kRowsPerSpeckPixel);
             blank = ink.widest_blank_columns(box.left, box.top, box.right, box.bottom, mark, &start);
         }
-        if (blank < (columns ? std::min(gutter, cell) : cell)) continue;
+        if (blank < enough) continue;
         // A number or label before a single line is that line's (a section number before its
         // title), however far it stands from it, unless the rest holds another such gap (a row of
         // a table).

@@ -4,6 +4,7 @@
 //                             the gap between a table's cells
 //   divide_joined_columns()   split a group of joined blocks at a gutter, each block to its side
 //   tighten_to_ink()          a rectangle shrunk to the ink inside it
+//   no_blank_as_wide()        a rectangle shown to hold no blank strip of a width from a few rows
 //
 // The library may read two columns as one block (lines of both columns that happen to line up, a
 // page turned by a degree), and a table's row or the parts of a running head as one line.  A strip
@@ -37,5 +38,15 @@ bool divide_joined_columns(GroupSet* set, const std::vector<PageBlock>& blocks);
 // tighten_to_ink: `box` shrunk to the columns and rows of `ink` inside it (a column of a tall box
 // holds ink as InkRows::inked_columns() says); false, and `box` unchanged, when it holds none.
 bool tighten_to_ink(const InkRows& ink, Rect* box);
+
+// no_blank_as_wide: true when `box` holds no run of blank columns `wide` columns wide or wider (every
+// pixel counting, runs with ink on both sides, as InkRows::widest_blank_columns() with a mark of 1
+// finds them), told from its rows top..bottom (within the box) where they settle it; false when
+// they do not.  A column inked in some rows is inked through the box, so each run through the box
+// lies within a run through those rows: within one of their own, narrower, or beyond their
+// outermost ink, where the box is looked at through all its rows.  (Their outermost ink, as
+// InkRows counts a column, lies at or within their outermost pixels, so the ends looked at are not
+// too narrow.)  Costs a count of those rows, and of the ends' columns when they are wide.
+bool no_blank_as_wide(const InkRows& ink, const Rect& box, int32_t top, int32_t bottom, int32_t wide);
 
 }  // namespace blockseg::host
