@@ -102,6 +102,80 @@ TEST(MarkBoxes, DilatedPartAgreesWithLeptonicaDilation) {
     EXPECT_TRUE(dilated_mark_boxes(nullptr, Rect{0, 0, 9, 9}, 3).empty());
 }
 
+// The blank pixels of a part, labelled on the page, give the marks of the part cut out and
+// inverted: nothing outside the part joins them, pad bits included.
+TEST(MarkBoxes, BlankPartAgreesWithInvertedCut) {
+    std::mt19937 random(13);
+    PixPtr page(pixCreate(kWidth, kHeight, 1));
+    ASSERT_TRUE(page);
+    std::uniform_int_distribution<int32_t> roll(0, 99);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            if (roll(random) < 75) pixSetPixel(page.get(), x, y, 1);
+    const Rect parts[] = {{0, 0, kWidth - 1, kHeight - 1}, {37, 5, 250, 90}, {270, 10, kWidth + 40, kHeight + 9}};
+    for (const Rect& part : parts) {
+        const int32_t right = std::min(part.right, kWidth - 1);
+        const int32_t bottom = std::min(part.bottom, kHeight - 1);
+        BOX* box = boxCreate(part.left, part.top, right - part.left + 1, bottom - part.top + 1);
+        PixPtr cut(pixClipRectangle(page.get(), box, nullptr));
+        boxDestroy(&box);
+        ASSERT_TRUE(cut);
+        pixInvert(cut.get(), cut.get());
+        std::vector<Rect> expected = flood_boxes(cut.get());
+        for (Rect& r : expected) r = Rect{r.left + part.left, r.top + part.top, r.right + part.left, r.bottom + part.top};
+        EXPECT_EQ(blank_mark_boxes(page.get(), part), expected) << "part " << part.left << "," << part.top;
+    }
+    EXPECT_TRUE(blank_mark_boxes(page.get(), Rect{kWidth, 0, kWidth + 9, 9}).empty());
+}
+
+// ring_clear: no pixel of `part` on `page` in the ring just around the speck window whose top left
+// pixel is (x, y); pixels outside the part count as blank.
+bool ring_clear(PIX* page, const Rect& part, int32_t x, int32_t y) {
+    for (int32_t v = y - 1; v <= y + kSpeckPixels; ++v)
+        for (int32_t u = x - 1; u <= x + kSpeckPixels; ++u) {
+            const bool inner = u >= x && u < x + kSpeckPixels && v >= y && v < y + kSpeckPixels;
+            if (inner || u < part.left || u > part.right || v < part.top || v > part.bottom) continue;
+            l_uint32 ink = 0;
+            pixGetPixel(page, u, v, &ink);
+            if (ink != 0) return false;
+        }
+    return true;
+}
+
+// Without specks, a part's marks are its marks less exactly those that fit in a speck window with
+// a clear ring, in the same order: on a sparse page (isolated dots, pairs and bigger marks, some
+// dots a pixel apart) and on its inverse for its blank pixels, and at the part's edges.
+TEST(MarkBoxes, SpecksWithClearRingsAreLeftOut) {
+    std::mt19937 random(17);
+    PixPtr page(pixCreate(kWidth, kHeight, 1));
+    ASSERT_TRUE(page);
+    std::uniform_int_distribution<int32_t> roll(0, 99);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            if (roll(random) < 12) pixSetPixel(page.get(), x, y, 1);
+    PixPtr inverse(pixInvert(nullptr, page.get()));
+    ASSERT_TRUE(inverse);
+    set_pad_bits(page.get());
+    const Rect parts[] = {{0, 0, kWidth - 1, kHeight - 1}, {37, 5, 250, 90}, {64, 1, 130, 60}};
+    for (const bool blank : {false, true})
+    for (const Rect& part : parts) {
+        std::vector<Rect> expected;
+        size_t dropped = 0;
+        for (const Rect& m : dilated_mark_boxes(page.get(), part, 1)) {
+            bool speck = false;
+            if (m.right - m.left < kSpeckPixels && m.bottom - m.top < kSpeckPixels)
+                for (int32_t y = std::max(m.bottom - kSpeckPixels + 1, part.top); y <= m.top && !speck; ++y)
+                    for (int32_t x = std::max(m.right - kSpeckPixels + 1, part.left); x <= m.left && !speck; ++x)
+                        speck = ring_clear(page.get(), part, x, y);
+            if (speck) ++dropped;
+            else expected.push_back(m);
+        }
+        EXPECT_GT(dropped, 0u);
+        EXPECT_EQ(unspecked_mark_boxes(blank ? inverse.get() : page.get(), part, blank), expected)
+            << (blank ? "blank " : "ink ") << "part " << part.left << "," << part.top;
+    }
+}
+
 TEST(MarkBoxes, NoImageOrWrongDepthHasNoMarks) {
     EXPECT_TRUE(mark_boxes(nullptr).empty());
     PixPtr grey(pixCreate(8, 8, 8));

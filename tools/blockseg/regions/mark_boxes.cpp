@@ -36,6 +36,7 @@ struct Run {
 struct LabelBuffers {
     std::vector<Word> image;       // the part's rows, 64 pixels a word
     std::vector<Word> row;         // a row dilated
+    std::vector<Word> specks;      // the rows' windows looked at for specks
     std::vector<int32_t> edges;    // columns where a row's pixels change, left to right
     std::vector<Run> runs;         // the runs of two rows, each followed by an end marker
     std::vector<uint32_t> parent;  // union-find over labels
@@ -209,14 +210,57 @@ void spread(const Word* in, int32_t n, int32_t before, int32_t after, Word* out)
     }
 }
 
-}  // namespace
 
-std::vector<Rect> mark_boxes(PIX* pix) {
-    if (pix == nullptr || pixGetDepth(pix) != 1) return {};
-    return dilated_mark_boxes(pix, Rect{0, 0, pixGetWidth(pix) - 1, pixGetHeight(pix) - 1}, 1);
+// drop_specks: clears from the `h` rows of `image` (`n` words each after a blank word, and a blank
+// word after them; nothing outside the part) every mark that fits in a kSpeckPixels-square window
+// whose ring of pixels around it holds no ink: such a mark is whole inside the window.  For the
+// window at column x, row y, the ring is clear when rows y - 1 and y + 2 hold no ink in columns
+// x - 1 .. x + 2 and rows y and y + 1 none in columns x - 1 and x + 2; every pixel inside a clear
+// window goes.  Windows start in the part: at a row of it and, in the first word, a column that
+// `first_mask` keeps.  `work` is room the rows' sums are kept in.
+void drop_specks(Word* image, int32_t h, int32_t n, Word first_mask, std::vector<Word>* work) {
+    static_assert(kSpeckPixels == 2, "the window's ring is worked out for 2 pixels");
+    const size_t stride = size_t(n) + 2;
+    // Rows -1 .. h + 1 of each sum (blank off the part), a blank word on either side; then two rows
+    // of clear windows.
+    const size_t rows = size_t(h) + 3;
+    work->assign(2 * rows * stride + 2 * stride, 0);
+    Word* const across = work->data() + 1;          // ink in columns x - 1 .. x + 2, row -1 first
+    Word* const sides = across + rows * stride;     // ink in column x - 1 or x + 2
+    Word* const before = sides + rows * stride;     // windows at row y - 1 with a clear ring
+    Word* const here = before + stride;             // and at row y
+    for (int32_t y = 0; y < h; ++y) {
+        const Word* r = image + size_t(y) * stride + 1;
+        Word* a = across + size_t(y + 1) * stride;
+        Word* e = sides + size_t(y + 1) * stride;
+        for (int32_t k = 0; k < n; ++k) {
+            const Word side = (r[k] >> 1 | r[k - 1] << (kWordBits - 1)) | (r[k] << 2 | r[k + 1] >> (kWordBits - 2));
+            e[k] = side;
+            a[k] = side | r[k] | (r[k] << 1 | r[k + 1] >> (kWordBits - 1));
+        }
+    }
+    for (int32_t y = 0; y < h; ++y) {
+        const Word* up = across + size_t(y) * stride;        // row y - 1
+        const Word* down = across + size_t(y + 3) * stride;  // row y + 2
+        const Word* e0 = sides + size_t(y + 1) * stride;
+        const Word* e1 = sides + size_t(y + 2) * stride;
+        for (int32_t k = 0; k < n; ++k) here[k] = ~(up[k] | down[k] | e0[k] | e1[k]);
+        here[0] &= first_mask;
+        // A pixel lies in the windows at columns x - 1 and x of rows y - 1 and y.
+        Word* r = image + size_t(y) * stride + 1;
+        for (int32_t k = 0; k < n; ++k) before[k] |= here[k];
+        for (int32_t k = 0; k < n; ++k) r[k] &= ~(before[k] | before[k] >> 1 | before[k - 1] << (kWordBits - 1));
+        std::memcpy(before, here, size_t(n) * sizeof(Word));
+    }
 }
 
-std::vector<Rect> dilated_mark_boxes(PIX* page, const Rect& clip, int32_t size) {
+// Which pixels of a part are labelled, and whether specks are left out.
+enum class Pixels { kInk, kBlank };
+
+// part_marks: the marks of the part `clip` of `page` dilated by a `size` brick (its ink or its blank
+// pixels, the latter undilated; less specks when `unspecked`, undilated), as the header's functions
+// give them.
+std::vector<Rect> part_marks(PIX* page, const Rect& clip, int32_t size, Pixels pixels, bool unspecked) {
     if (page == nullptr || pixGetDepth(page) != 1 || size < 1) return {};
     const int32_t left = std::max(clip.left, 0);
     const int32_t top = std::max(clip.top, 0);
@@ -239,50 +283,85 @@ std::vector<Rect> dilated_mark_boxes(PIX* page, const Rect& clip, int32_t size) 
         row[words - 1] &= last_mask;
     };
     LabelBuffers& b = buffers;
-    // The part's rows as 64-pixel words; a row's last page word may lack its pair.
-    b.image.resize(size_t(h) * size_t(words));
+    // load: the part's row y as 64-pixel words into `out`; a row's last page word may lack its pair.
     const bool paired = first + 2 * words <= wpl;
-    for (int32_t y = 0; y < h; ++y) {
+    const auto load = [&](int32_t y, Word* out) {
         const l_uint32* line = data + size_t(top + y) * size_t(wpl) + size_t(first);
-        Word* out = b.image.data() + size_t(y) * size_t(words);
         const int32_t whole = paired ? words : words - 1;
         for (int32_t k = 0; k < whole; ++k) out[k] = Word{line[2 * k]} << kPixWordBits | line[2 * k + 1];
         if (!paired) out[words - 1] = Word{line[2 * (words - 1)]} << kPixWordBits;
+        if (pixels == Pixels::kBlank)
+            for (int32_t k = 0; k < words; ++k) out[k] = ~out[k];
         clear_outside(out);
+    };
+    b.row.resize(2 * size_t(words));
+    Word* const row = b.row.data();
+    RunLabeller labeller(&b, words);
+    if (unspecked) {
+        const size_t stride = size_t(words) + 2;
+        b.image.resize(size_t(h) * stride);
+        for (int32_t y = 0; y < h; ++y) {
+            Word* const at = b.image.data() + size_t(y) * stride;
+            at[0] = at[words + 1] = 0;
+            load(y, at + 1);
+        }
+        drop_specks(b.image.data(), h, words, first_mask, &b.specks);
+        for (int32_t y = 0; y < h; ++y) labeller.add_row(b.image.data() + size_t(y) * stride + 1, words, x0);
+        return labeller.boxes(top);
+    }
+    if (size == 1) {
+        for (int32_t y = 0; y < h; ++y) {
+            load(y, row);
+            labeller.add_row(row, words, x0);
+        }
+        return labeller.boxes(top);
     }
     // A pixel spreads over the brick around it, its centre at size / 2 (as Leptonica centres a
     // brick): over columns x - size / 2 .. x + (size - 1) / 2 and the same rows.
     const int32_t before = size / 2;
     const int32_t after = size - 1 - before;
-    b.row.resize(2 * size_t(words));
-    Word* const column = b.row.data();       // the rows reaching a row, ORed
-    Word* const grown = column + words;      // and each pixel spread across the brick
-    RunLabeller labeller(&b, words);
+    b.image.resize(size_t(h) * size_t(words));
+    for (int32_t y = 0; y < h; ++y) load(y, b.image.data() + size_t(y) * size_t(words));
+    Word* const grown = row + words;  // the rows reaching a row ORed in `row`, then spread here
     for (int32_t y = 0; y < h; ++y) {
-        const Word* at = b.image.data() + size_t(y) * size_t(words);
-        if (size == 1) {
-            labeller.add_row(at, words, x0);
-            continue;
-        }
         const int32_t y0 = std::max(0, y - after);
         const int32_t y1 = std::min(h - 1, y + before);
         const Word* source = b.image.data() + size_t(y0) * size_t(words);
-        std::memcpy(column, source, size_t(words) * sizeof(Word));
+        std::memcpy(row, source, size_t(words) * sizeof(Word));
         for (int32_t s = y0 + 1; s <= y1; ++s) {
             source += words;
-            for (int32_t k = 0; k < words; ++k) column[k] |= source[k];
+            for (int32_t k = 0; k < words; ++k) row[k] |= source[k];
         }
         if (before < kWordBits && after < kWordBits) {
-            spread(column, words, before, after, grown);
+            spread(row, words, before, after, grown);
         } else {
-            std::memcpy(grown, column, size_t(words) * sizeof(Word));
+            std::memcpy(grown, row, size_t(words) * sizeof(Word));
             for (int32_t d = -after; d <= before; ++d)
-                if (d != 0) or_shifted(column, words, d, grown);
+                if (d != 0) or_shifted(row, words, d, grown);
         }
         clear_outside(grown);
         labeller.add_row(grown, words, x0);
     }
     return labeller.boxes(top);
+}
+
+}  // namespace
+
+std::vector<Rect> mark_boxes(PIX* pix) {
+    if (pix == nullptr || pixGetDepth(pix) != 1) return {};
+    return dilated_mark_boxes(pix, Rect{0, 0, pixGetWidth(pix) - 1, pixGetHeight(pix) - 1}, 1);
+}
+
+std::vector<Rect> dilated_mark_boxes(PIX* page, const Rect& clip, int32_t size) {
+    return part_marks(page, clip, size, Pixels::kInk, false);
+}
+
+std::vector<Rect> blank_mark_boxes(PIX* page, const Rect& clip) {
+    return part_marks(page, clip, 1, Pixels::kBlank, false);
+}
+
+std::vector<Rect> unspecked_mark_boxes(PIX* page, const Rect& clip, bool blank) {
+    return part_marks(page, clip, 1, blank ? Pixels::kBlank : Pixels::kInk, true);
 }
 
 }  // namespace blockseg::host

@@ -3,6 +3,8 @@
 //   mark_boxes()            every mark's rectangle, in the raster order of the marks' first pixels
 //   dilated_mark_boxes()    the same for a part of a page thickened by a square brick, without
 //                           copying or dilating the part as an image
+//   blank_mark_boxes()      the same for the blank pixels of a part of a page (white letters)
+//   unspecked_mark_boxes()  the marks of a part of a page (ink or blank) less most of its specks
 //
 // A figure block can hold a megapixel of drawing; labelling runs of ink row by row (union-find over
 // the labels of runs that touch, diagonals included, the runs found 64 pixels at a time) visits
@@ -29,5 +31,21 @@ std::vector<Rect> mark_boxes(PIX* pix);
 // moved by the part's corner.  The part is read row by row from the page; empty for a null or
 // non-1-bpp page, a part off the page, or a size below 1.
 std::vector<Rect> dilated_mark_boxes(PIX* page, const Rect& clip, int32_t size);
+
+// blank_mark_boxes: the marks of the blank pixels of the part `clip` (inclusive, clipped to the
+// page) of `page` (1 bpp), in page pixels and in the order of mark_boxes(): the same rectangles as
+// mark_boxes(pixInvert(pixClipRectangle(page, clip))) moved by the part's corner.  Empty for a
+// null or non-1-bpp page or a part off the page.
+std::vector<Rect> blank_mark_boxes(PIX* page, const Rect& clip);
+
+// kSpeckPixels: the side of the square a speck fits in (pixels).
+inline constexpr int32_t kSpeckPixels = 2;
+
+// unspecked_mark_boxes: dilated_mark_boxes(page, clip, 1), or blank_mark_boxes(page, clip) when
+// `blank`, less the marks that fit in a square of kSpeckPixels whose top left pixel lies in the
+// part and whose ring of pixels just around it holds none of the part's pixels labelled (the dots
+// of a tint or a photograph, which cost most of the labelling there and are no letter); the other
+// marks all come, in their order.
+std::vector<Rect> unspecked_mark_boxes(PIX* page, const Rect& clip, bool blank);
 
 }  // namespace blockseg::host

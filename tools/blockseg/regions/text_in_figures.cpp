@@ -41,15 +41,11 @@ struct TextLine {
     int32_t letters = 0;
 };
 
-// letters_of: the letter-sized marks of `box` (page pixels) on `ink`, in page pixels, sorted by
-// their left edge, and in *large the marks too tall or wide for a letter; both empty when `box`
-// lies off the page or holds too many marks.  With `dots`, the dots of grey print are joined
-// first.
-std::vector<Rect> letters_of(PIX* ink, const Rect& box, int32_t line, int32_t dpi, bool dots, std::vector<Rect>* large) {
+// letters_in: the letter-sized ones of `marks` (a part's marks, in their order), sorted by their
+// left edge, and in *large the marks too tall or wide for a letter; both empty when there are too
+// many marks.
+std::vector<Rect> letters_in(const std::vector<Rect>& marks, int32_t line, std::vector<Rect>* large) {
     std::vector<Rect> out;
-    // Letters printed in grey come as dots: a small dilation makes each letter one mark again.
-    const int32_t grow = dots ? std::max(1, dpi / kDotsPerInch) : 1;
-    const std::vector<Rect> marks = dilated_mark_boxes(ink, box, grow);
     if (marks.size() <= size_t(kMaxMarks)) {
         for (const Rect& mark : marks) {
             const int32_t w = width(mark);
@@ -60,6 +56,25 @@ std::vector<Rect> letters_of(PIX* ink, const Rect& box, int32_t line, int32_t dp
     }
     std::sort(out.begin(), out.end(), [](const Rect& a, const Rect& b) { return a.left < b.left; });
     return out;
+}
+
+// specks_go: true when the specks of the part `box` may be left out of its marks for letters_in():
+// a speck is no letter nor too large for one at this line height, and the part cannot hold too
+// many marks even with them (each mark has a square of two pixels of its own).  Leaving them out
+// spares most of the labelling of a tint or a photograph.
+bool specks_go(const Rect& box, int32_t line) {
+    const int64_t most_marks = (int64_t{width(box)} + 1) / 2 * ((int64_t{height(box)} + 1) / 2);
+    return kSpeckPixels * 100 < kMinLetterPercent * line && most_marks <= kMaxMarks;
+}
+
+// letters_of: letters_in() the marks of `box` (page pixels) on `ink`, in page pixels; both lists
+// empty when `box` lies off the page.  With `dots`, the dots of grey print are joined first.
+std::vector<Rect> letters_of(PIX* ink, const Rect& box, int32_t line, int32_t dpi, bool dots, std::vector<Rect>* large) {
+    // Letters printed in grey come as dots: a small dilation makes each letter one mark again.
+    if (dots) return letters_in(dilated_mark_boxes(ink, box, std::max(1, dpi / kDotsPerInch)), line, large);
+    const bool blank = false;
+    return letters_in(specks_go(box, line) ? unspecked_mark_boxes(ink, box, blank) : dilated_mark_boxes(ink, box, 1),
+                      line, large);
 }
 
 // chain_lines: the letters chained left to right into lines; only lines of enough letters and
@@ -164,15 +179,16 @@ bool edge_line(const TextLine& t, const Rect& box, int32_t line, const std::vect
 // ink inverted (not dilated: the few white dots of a tint stay specks), in page pixels.
 std::vector<Rect> white_lines(PIX* ink, const Rect& box, int32_t line) {
     std::vector<Rect> out;
-    BOX* clip = boxCreate(box.left, box.top, width(box), height(box));
-    PIX* part = clip != nullptr ? pixClipRectangle(ink, clip, nullptr) : nullptr;
-    boxDestroy(&clip);
-    if (part == nullptr) return out;
-    pixInvert(part, part);
+    // The marks are labelled on the page and put in the part's pixels, its corner on the page.
+    const bool blank = true;
+    std::vector<Rect> marks = specks_go(box, line) ? unspecked_mark_boxes(ink, box, blank) : blank_mark_boxes(ink, box);
+    if (marks.empty()) return out;
+    const int32_t dx = std::max(box.left, 0);
+    const int32_t dy = std::max(box.top, 0);
+    for (Rect& r : marks) r = Rect{r.left - dx, r.top - dy, r.right - dx, r.bottom - dy};
     const Rect inside{0, 0, width(box) - 1, height(box) - 1};
     std::vector<Rect> large;
-    const std::vector<TextLine> lines = chain_lines(letters_of(part, inside, line, 0, false, &large), line);
-    pixDestroy(&part);
+    const std::vector<TextLine> lines = chain_lines(letters_in(marks, line, &large), line);
     out = runs_of(lines, line);
     for (const TextLine& t : lines)
         if (edge_line(t, inside, line, large, out)) out.push_back(t.box);
