@@ -167,6 +167,9 @@ TEST(DirectPng, EveryTestPageInEveryKindGivesLeptonicasBits) {
         PIX* ink = page.ink.get();
         expect_same_page(leptonica_png(ink), "1-bit grey written by Leptonica");
         expect_same_page(encode_png(picture_of(ink, 0, true)), "1-bit grey, every row filter");
+        PngPicture one_chunk = picture_of(ink, 0, true);
+        one_chunk.idat_size = size_t{1} << 30;  // more than any page's image data
+        expect_same_page(encode_png(one_chunk), "1-bit grey, the image data in one chunk");
         PngPicture black_first = picture_of(ink, 3, true);
         black_first.palette = {0, 0, 0, 255, 255, 255};
         expect_same_page(encode_png(black_first), "1-bit palette, black first");
@@ -520,15 +523,22 @@ TEST(DirectPng, KindsItDoesNotKnowAreHandedToLeptonica) {
 }
 
 TEST(DirectPng, DamagedFilesAreHandedToLeptonicaWithoutReadingPastTheirEnd) {
+    // The image data in many chunks (gathered before inflating) and in one (inflated where it lies).
+    for (const size_t idat_size : {size_t{7}, size_t{1} << 30}) {
+        PngPicture picture = small_picture();
+        picture.idat_size = idat_size;
+        const std::string file = encode_png(picture);
+        SCOPED_TRACE(idat_size);
+        for (size_t n = 0; n < file.size(); ++n) EXPECT_FALSE(takes(file.substr(0, n))) << "first " << n << " bytes";
+        // A changed byte anywhere: taken or handed on, never a read outside the bytes.
+        for (size_t at = 0; at < file.size(); ++at)
+            for (const int flip : {0x01, 0x80, 0xff}) {
+                std::string damaged = file;
+                damaged[at] = char(damaged[at] ^ flip);
+                takes(damaged);
+            }
+    }
     const std::string file = encode_png(small_picture());
-    for (size_t n = 0; n < file.size(); ++n) EXPECT_FALSE(takes(file.substr(0, n))) << "first " << n << " bytes";
-    // A changed byte anywhere: taken or handed on, never a read outside the bytes.
-    for (size_t at = 0; at < file.size(); ++at)
-        for (const int flip : {0x01, 0x80, 0xff}) {
-            std::string damaged = file;
-            damaged[at] = char(damaged[at] ^ flip);
-            takes(damaged);
-        }
     std::string wrong_length = file;
     wrong_length[8] = '\x7f';  // IHDR claims 2 GB
     EXPECT_FALSE(takes(wrong_length));

@@ -4,6 +4,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -211,10 +212,13 @@ bool read_png_direct(const uint8_t* data, size_t size, DirectPage* page) {
     struct ReleaseAtEnd {
         ~ReleaseAtEnd() { image_data.release_if_large(); }
     } release;
-    uint8_t* compressed = image_data.get(layout.compressed);
+    // Image data in one chunk are inflated where they lie; those of several are gathered first.
+    const bool one_chunk = layout.end - layout.first_idat == ptrdiff_t(kChunkOverhead + layout.compressed);
+    uint8_t* gathered = one_chunk ? nullptr : image_data.get(layout.compressed);
     std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[raw_size + kUnfilterSlack]);
-    if (compressed == nullptr || !raw) return false;
-    gather_image_data(layout, compressed);
+    if ((!one_chunk && gathered == nullptr) || !raw) return false;
+    if (!one_chunk) gather_image_data(layout, gathered);
+    const uint8_t* compressed = one_chunk ? layout.first_idat + 8 : gathered;
     thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater(libdeflate_alloc_decompressor());
     if (!inflater) return false;
     // Exactly the rows of the header, no more and no less.
