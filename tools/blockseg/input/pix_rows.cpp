@@ -110,15 +110,20 @@ void store_ink_row(uint8_t* row, size_t n, int64_t bits, bool invert, PIX* pix, 
         std::memcpy(row + i, &w, kWordBytes);
         line[i / kWordBytes] = word_of(row + i);
     }
-    // The last one to four bytes, the bits past the row's pixels cleared, then zero pad words.
-    uint8_t tail[kWordBytes] = {};
+    // The last one to four bytes, the bits past the row's pixels cleared, byte by byte (a copy of
+    // a variable length would be a call for every row), then zero pad words.
     const size_t rest = n - i;
-    for (size_t k = 0; k < rest; ++k) tail[k] = uint8_t(row[i + k] ^ flip);
     const int32_t used = int32_t(bits % kByteBits);
-    if (used != 0) tail[rest - 1] = uint8_t(tail[rest - 1] & (0xff << (kByteBits - used)));
-    std::memcpy(row + i, tail, rest);
+    const uint8_t last_mask = used != 0 ? uint8_t(0xff << (kByteBits - used)) : uint8_t(0xff);
+    uint32_t last = 0;  // the bytes as one of Leptonica's words, the first in the top bits
+    for (size_t k = 0; k < rest; ++k) {
+        uint8_t b = uint8_t(row[i + k] ^ flip);
+        if (k + 1 == rest) b = uint8_t(b & last_mask);
+        row[i + k] = b;
+        last |= uint32_t{b} << (kWordBits - kByteBits * int32_t(k + 1));
+    }
     size_t at = i / kWordBytes;
-    line[at++] = word_of(tail);
+    line[at++] = last;
     for (; at < size_t(wpl); ++at) line[at] = 0;
 }
 
