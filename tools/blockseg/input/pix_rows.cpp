@@ -61,9 +61,11 @@ void store_pix_row(const uint8_t* src, size_t n, int64_t bits, bool invert, PIX*
     store_words(src, whole, flip, line);
     size_t at = whole;
     if (n % kWordBytes != 0) {
-        uint8_t tail[kWordBytes] = {};
-        std::memcpy(tail, src + whole * kWordBytes, n % kWordBytes);
-        line[at++] = word_of(tail) ^ flip;
+        // Byte by byte: a copy of variable length would be a call for every row.
+        uint32_t last = 0;
+        for (size_t k = 0; k < n % kWordBytes; ++k)
+            last |= uint32_t{src[whole * kWordBytes + k]} << (kWordBits - kByteBits * int32_t(k + 1));
+        line[at++] = last ^ flip;
     }
     for (; at < size_t(wpl); ++at) line[at] = 0;
     const int32_t used = int32_t(bits % kWordBits);
