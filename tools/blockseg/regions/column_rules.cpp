@@ -233,16 +233,10 @@ bool side_by_side(const GroupSet& set, const RegionGroup& above, const RegionGro
 }
 
 // nothing_between: no other live group covers the space between rectangles a and b (a above b)
-// over their shared columns; the groups are those of memo.boxes().
+// over their shared columns (the groups memo tracks).
 bool nothing_between(const JoinMemo& memo, const Rect& a, const Rect& b) {
     const Rect strip{std::max(a.left, b.left), a.bottom + 1, std::min(a.right, b.right), b.top - 1};
-    if (strip.bottom < strip.top) return true;
-    // a and b lie outside the strip's rows; every rectangle is looked at, without a branch.
-    int32_t covered = 0;
-    for (const Rect& g : memo.boxes())
-        covered |= int32_t(g.left <= strip.right) & int32_t(g.right >= strip.left) & int32_t(g.top <= strip.bottom) &
-                   int32_t(g.bottom >= strip.top);
-    return covered == 0;
+    return strip.bottom < strip.top || !memo.covered(strip);
 }
 
 // one_pitch_apart: b's first line starts one line pitch below the top of a's last line (a's own
@@ -305,11 +299,38 @@ bool JoinMemo::known_rules(size_t ia, size_t ib, const PageText& page, bool* val
 void JoinMemo::track_boxes() {
     boxes_.clear();
     for (const RegionGroup& g : set_.groups()) boxes_.push_back(g.alive ? g.box : kTaken);
+    bands_.resize(size_t(std::max(1, (set_.ink().height() + kBandRows - 1) / kBandRows)));
+    for (std::vector<uint32_t>& band : bands_) band.clear();
+    for (size_t g = 0; g < boxes_.size(); ++g) index(g);
 }
 
 void JoinMemo::joined(size_t into, size_t from) {
     boxes_[into] = set_.groups()[into].box;
     boxes_[from] = kTaken;
+    // The grown rectangle is listed again under its bands; a group listed twice is looked at twice.
+    index(into);
+}
+
+void JoinMemo::index(size_t g) {
+    const Rect& box = boxes_[g];
+    if (box.bottom < box.top) return;
+    const int32_t last = int32_t(bands_.size()) - 1;
+    const int32_t from = std::clamp(box.top / kBandRows, 0, last);
+    const int32_t to = std::clamp(box.bottom / kBandRows, 0, last);
+    for (int32_t k = from; k <= to; ++k) bands_[size_t(k)].push_back(uint32_t(g));
+}
+
+bool JoinMemo::covered(const Rect& strip) const {
+    const int32_t last = int32_t(bands_.size()) - 1;
+    const int32_t from = std::clamp(strip.top / kBandRows, 0, last);
+    const int32_t to = std::clamp(strip.bottom / kBandRows, 0, last);
+    for (int32_t k = from; k <= to; ++k)
+        for (const uint32_t g : bands_[size_t(k)]) {
+            const Rect& r = boxes_[g];
+            if (r.left <= strip.right && r.right >= strip.left && r.top <= strip.bottom && r.bottom >= strip.top)
+                return true;
+        }
+    return false;
 }
 
 void JoinMemo::remember_rules(size_t ia, size_t ib, const PageText& page, bool value) {

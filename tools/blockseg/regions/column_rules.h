@@ -55,9 +55,8 @@ public:
     void track_boxes();
     // joined: group `from` was taken into group `into` (GroupSet::join).
     void joined(size_t into, size_t from);
-    // boxes: by group, its rectangle, or an empty one (kTaken) for a group no longer alive.
-    const std::vector<Rect>& boxes() const { return boxes_; }
-    static constexpr Rect kTaken{0, 0, -1, -1};  // covers no pixel
+    // covered: a live group's rectangle, as tracked, shares a pixel with `strip`.
+    bool covered(const Rect& strip) const;
 
     // known_rules: sets *value to the answer remember_rules() kept for groups ia and ib under
     // `page`; false (nothing set) when there is none for their present rectangles and lines.
@@ -96,7 +95,12 @@ private:
     const GroupSet& set_;
     std::vector<Pitch> pitches_;
     std::unordered_map<uint64_t, Rules> rules_;  // by ia << 32 | ib
+    static constexpr Rect kTaken{0, 0, -1, -1};  // the rectangle of a taken group: covers no pixel
+    static constexpr int32_t kBandRows = 64;     // rows of one band of the index of rectangles
+    // index: lists group g under each band its tracked rectangle crosses.
+    void index(size_t g);
     std::vector<Rect> boxes_;                    // by group: its rectangle, kTaken when taken
+    std::vector<std::vector<uint32_t>> bands_;   // by band of kBandRows rows: the groups crossing it
     std::map<std::pair<size_t, size_t>, Pair> pairs_;
 };
 
