@@ -101,6 +101,34 @@ void plan_pairs(RowResamplingPlan* plan) {
     plan->tail_start = tail_start;
 }
 
+#if BLOCKSEG_X86
+// share_records: when the sixteen bytes of the first pair of every record that lies whole in the row
+// part or whole in the tail part also hold the pixels of its second pair, gives the second pair the
+// first one's offset (its indices counted from there) and returns true; otherwise changes nothing and
+// returns false.  A record split between the parts keeps its two offsets.
+bool share_records(RowResamplingPlan* plan) {
+    const int32_t row_end = plan->row_pairs, tail_end = plan->row_pairs + plan->tail_pairs;
+    const auto whole = [&](int32_t r) {
+        return 2 * r + 1 < row_end || (2 * r >= row_end && 2 * r + 1 < tail_end);
+    };
+    for (int32_t r = 0; 2 * r + 1 < tail_end; ++r) {
+        if (!whole(r)) continue;
+        const PairRecipes& p = plan->pairs[r];
+        int32_t reach = 0;
+        for (int32_t i = 16; i < 32; ++i) reach = std::max(reach, int32_t{p.index[i]});
+        if (p.offset[1] - p.offset[0] + reach >= 16) return false;
+    }
+    for (int32_t r = 0; 2 * r + 1 < tail_end; ++r) {
+        if (!whole(r)) continue;
+        PairRecipes& p = plan->pairs[r];
+        const int32_t shift = p.offset[1] - p.offset[0];
+        for (int32_t i = 16; i < 32; ++i) p.index[i] = uint8_t(p.index[i] + shift);
+        p.offset[1] = p.offset[0];
+    }
+    return true;
+}
+#endif
+
 }  // namespace
 
 int plan_row_resampling(RowResamplingPlan* plan, int32_t src_bytes, int32_t dst_bytes) {
@@ -145,7 +173,13 @@ int plan_row_resampling(RowResamplingPlan* plan, int32_t src_bytes, int32_t dst_
         }
         for (int32_t k = 0; k < 8; ++k) r.shift[k] = uint8_t(63 - (px[k] - 8 * r.offset));
     }
-    if (plan->pairs != nullptr) plan_pairs(plan);
+    if (plan->pairs != nullptr) {
+        plan_pairs(plan);
+#if BLOCKSEG_X86
+        // At ratios up to about 3 to 1 the 32 pixels of a record lie within 16 source bytes.
+        if (share_records(plan)) plan->resample_pairs = arch_shared_pair_resampler(plan->resample_pairs);
+#endif
+    }
     return 1;
 }
 

@@ -59,7 +59,9 @@ struct RowResamplingPlan {
     int32_t tail_pairs;
     int32_t tail_start;
     // The kernel that gathers the pairs, chosen for the processor (image/x86/resample_impl.h): one
-    // pair at a time with SSSE3, two at a time with AVX2; nullptr exactly when pairs is.
+    // pair at a time with SSSE3, two at a time with AVX2, and with AVX2 one load for both pairs of
+    // a record where every record shares its 16 source bytes (the plan then gives both pairs the
+    // same offset); nullptr exactly when pairs is.
     PairResampler resample_pairs;
 };
 

@@ -3,7 +3,9 @@
 //   gather_pair()                 two working bytes from one pair's recipe, with a 16-byte shuffle
 //   resample_pairs()              a run of pair recipes one at a time (SSSE3)
 //   resample_pairs_by_two()       the same two at a time, in the halves of a 32-byte vector (AVX2)
+//   resample_shared_pairs_by_two()  the same with one load for both pairs of a record (AVX2)
 //   arch_select_pair_resampler()  the fastest of them that a feature word allows
+//   arch_shared_pair_resampler()  the one for records that share their source bytes
 //
 // Included by image/row_resampler.cpp alone.
 #pragma once
@@ -76,12 +78,50 @@ __attribute__((target("avx2"))) void resample_pairs_by_two(const PairRecipes* pa
     resample_pairs(pairs, j, end - j, src, dst_row);
 }
 
+// gather_four_shared: gather_four for a record whose two pairs share their 16 source bytes (both
+// offsets equal): one load, broadcast to both halves.
+__attribute__((target("avx2"), always_inline)) inline uint32_t gather_four_shared(const PairRecipes& r,
+                                                                                const uint8_t* src) {
+    const __m256i bytes = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + r.offset[0])));
+    const __m256i picked =
+        _mm256_shuffle_epi8(bytes, _mm256_load_si256(reinterpret_cast<const __m256i*>(r.index)));
+    const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(r.mask));
+    return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(picked, mask), mask)));
+}
+
+// resample_shared_pairs_by_two: resample_pairs_by_two for recipes whose every record that lies
+// whole in the run shares its source bytes (plan_row_resampling makes them so where it can).
+__attribute__((target("avx2"))) void resample_shared_pairs_by_two(const PairRecipes* pairs, int32_t first,
+                                                                  int32_t count, const uint8_t* src,
+                                                                  uint8_t* dst_row) {
+    const int32_t end = first + count;
+    int32_t j = first;
+    if ((j & 1) != 0 && j < end) resample_pairs(pairs, j++, 1, src, dst_row);
+    for (; j + 3 < end; j += 4) {
+        const uint64_t eight = uint64_t{gather_four_shared(pairs[j >> 1], src)} |
+                               uint64_t{gather_four_shared(pairs[(j >> 1) + 1], src)} << 32;
+        std::memcpy(dst_row + 2 * j, &eight, sizeof eight);
+    }
+    for (; j + 1 < end; j += 2) {
+        const uint32_t four = gather_four_shared(pairs[j >> 1], src);
+        std::memcpy(dst_row + 2 * j, &four, sizeof four);
+    }
+    resample_pairs(pairs, j, end - j, src, dst_row);
+}
+
 // arch_select_pair_resampler: the fastest pair resampler that `features` allows, or nullptr when
 // the word has no byte shuffle (the plan then has no pair recipes).
 PairResampler arch_select_pair_resampler(uint32_t features) {
     if (has_cpu_features(features, kSsse3 | kAvx2)) return resample_pairs_by_two;
     if (has_cpu_features(features, kSsse3)) return resample_pairs;
     return nullptr;
+}
+
+// arch_shared_pair_resampler: the pair resampler for recipes whose records share their source
+// bytes, when it is faster than `chosen` (the one arch_select_pair_resampler gave); else `chosen`.
+PairResampler arch_shared_pair_resampler(PairResampler chosen) {
+    return chosen == resample_pairs_by_two ? resample_shared_pairs_by_two : chosen;
 }
 
 }  // namespace
