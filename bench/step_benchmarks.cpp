@@ -1,6 +1,6 @@
 // step_benchmarks.cpp - the inner steps of the core, each on the working image of a real page:
-// resampling, probes, gap search, band analysis, run-length histograms, tightening, the split walk
-// and the grouping pass.
+// resampling, the transposed copy, probes, gap search, band analysis, run-length histograms,
+// tightening, the split walk and the grouping pass.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -14,6 +14,7 @@
 #include "blocks/block_table.h"
 #include "blocks/tighten.h"
 #include "grouping/build_groups.h"
+#include "image/column_image.h"
 #include "image/working_image.h"
 #include "probes/ink_probes.h"
 #include "split/band_analysis.h"
@@ -102,6 +103,15 @@ void scale_rows(benchmark::State& state, const BenchPage* page) {
         benchmark::ClobberMemory();
     }
     calls(state, h, "scale_row: one source row into one working row");
+}
+
+void column_image(benchmark::State& state, const BenchPage* page) {
+    if (!load_page(*page)) return state.SkipWithError("prepare_page failed");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(build_column_image());
+        benchmark::ClobberMemory();
+    }
+    calls(state, 1, "build_column_image: the transposed copy of the working image, storage included");
 }
 
 // ---- probes ----
@@ -255,6 +265,7 @@ void register_step_benchmarks(const RunSettings& s) {
         {"prepare_page", prepare, text},
         {"normalize_image", normalize, text},
         {"scale_row", scale_rows, text},
+        {"build_column_image", column_image, text},
         {"row_has_ink", row_probes, text},
         {"column_has_ink", column_probes, text},
         {"tighten_block", tighten_root, text},
