@@ -2,6 +2,7 @@
 #include "regions/line_pitch.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace blockseg::host {
@@ -11,10 +12,22 @@ namespace {
 constexpr int32_t kJoinRowsPerInch = 150;  // blank rows up to dpi / this still belong to one run
 constexpr int32_t kLinePercent = 50;       // a run at least this share of the tallest is a line of its own
 
+constexpr size_t kWordRows = 64;           // rows whose inked bits one word holds
+
 struct Run {
     int32_t top;
     int32_t bottom;
 };
+
+// next_row: the first row from `from` on (of `rows`) whose bit in `bits` is `set`; `rows` when none.
+size_t next_row(const std::vector<uint64_t>& bits, size_t rows, size_t from, bool set) {
+    for (size_t w = from / kWordRows; w < bits.size(); ++w) {
+        uint64_t word = set ? bits[w] : ~bits[w];
+        if (w == from / kWordRows) word &= ~uint64_t{0} << (from % kWordRows);
+        if (word) return std::min(rows, w * kWordRows + size_t(__builtin_ctzll(word)));
+    }
+    return rows;
+}
 
 }  // namespace
 
@@ -22,24 +35,27 @@ int32_t line_pitch(const InkRows& ink, const Rect& box, int32_t dpi) {
     const int32_t join = std::max(1, dpi / kJoinRowsPerInch);
     // Buffers the thread keeps: the layer asks for the pitch of many rectangles a page.
     thread_local std::vector<int32_t> counts;
+    thread_local std::vector<uint64_t> inked;  // bit k of word k / 64: row box.top + k holds ink
     thread_local std::vector<Run> runs;
     thread_local std::vector<int32_t> steps;
     runs.clear();
     steps.clear();
-    int32_t blank = join + 1;
     int32_t tallest = 0;
-    // Every row's ink within the box, counted in one call.
-    counts.assign(size_t(std::max(0, box.bottom - box.top + 1)), 0);
+    // Every row's ink within the box, counted in one call, then one bit a row.
+    const size_t rows = size_t(std::max(0, box.bottom - box.top + 1));
+    counts.assign(rows, 0);
     ink.rows_pixels(box.top, box.bottom, box.left, box.right, counts.data());
-    for (int32_t y = box.top; y <= box.bottom; ++y) {
-        if (counts[size_t(y - box.top)] == 0) {
-            ++blank;
-            continue;
-        }
-        if (blank <= join) runs.back().bottom = y;
-        else runs.push_back(Run{y, y});
+    inked.assign((rows + kWordRows - 1) / kWordRows, 0);
+    for (size_t k = 0; k < rows; ++k) inked[k / kWordRows] |= uint64_t(counts[k] != 0) << (k % kWordRows);
+    // Runs of inked rows, a stretch of them at a time; runs parted by at most `join` blank rows are one.
+    for (size_t at = next_row(inked, rows, 0, true); at < rows;) {
+        const size_t end = next_row(inked, rows, at, false);
+        const int32_t y0 = box.top + int32_t(at);
+        const int32_t y1 = box.top + int32_t(end) - 1;
+        if (!runs.empty() && y0 - runs.back().bottom - 1 <= join) runs.back().bottom = y1;
+        else runs.push_back(Run{y0, y1});
         tallest = std::max(tallest, runs.back().bottom - runs.back().top + 1);
-        blank = 0;
+        at = next_row(inked, rows, end, true);
     }
     // A low run followed by another starts that one's line; a low run at the foot ends the line
     // above (a descender's tail, an underline) and starts none.  The steps between the lines'
