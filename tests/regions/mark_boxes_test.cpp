@@ -176,6 +176,31 @@ TEST(MarkBoxes, SpecksWithClearRingsAreLeftOut) {
     }
 }
 
+// A chain running down goes one column aside a row at most, across a word's edge too; one that
+// breaks gives way to the next, and the longest is kept.
+TEST(MarkBoxes, DescentFollowsInkDownAndKeepsTheLongest) {
+    PixPtr pix(pixCreate(kWidth, kHeight, 1));
+    ASSERT_TRUE(pix);
+    int32_t top = 0;
+    int32_t bottom = 0;
+    EXPECT_FALSE(descent_rows(pix.get(), Rect{0, 0, kWidth - 1, kHeight - 1}, &top, &bottom));
+    // A short bar high up, then a staircase across column 64 from row 20 to row 49, then a stroke
+    // going two columns aside in one row (a break: rows 60..69 and 70..74 are two chains).
+    pixRasterop(pix.get(), 10, 2, 3, 5, PIX_SET, nullptr, 0, 0);
+    for (int32_t i = 0; i < 30; ++i) pixSetPixel(pix.get(), 50 + i, 20 + i, 1);
+    pixRasterop(pix.get(), 200, 60, 1, 10, PIX_SET, nullptr, 0, 0);
+    pixRasterop(pix.get(), 202, 70, 1, 5, PIX_SET, nullptr, 0, 0);
+    ASSERT_TRUE(descent_rows(pix.get(), Rect{0, 0, kWidth - 1, kHeight - 1}, &top, &bottom));
+    EXPECT_EQ(top, 20);
+    EXPECT_EQ(bottom, 49);
+    // In a part, in page rows; a part without ink has none.
+    ASSERT_TRUE(descent_rows(pix.get(), Rect{150, 55, kWidth - 1, kHeight - 1}, &top, &bottom));
+    EXPECT_EQ(top, 60);
+    EXPECT_EQ(bottom, 69);
+    EXPECT_FALSE(descent_rows(pix.get(), Rect{100, 80, 200, 100}, &top, &bottom));
+    EXPECT_FALSE(descent_rows(nullptr, Rect{0, 0, 9, 9}, &top, &bottom));
+}
+
 TEST(MarkBoxes, NoImageOrWrongDepthHasNoMarks) {
     EXPECT_TRUE(mark_boxes(nullptr).empty());
     PixPtr grey(pixCreate(8, 8, 8));

@@ -254,6 +254,60 @@ void drop_specks(Word* image, int32_t h, int32_t n, Word first_mask, std::vector
     }
 }
 
+// PartRows: the rows of a part of a page (clipped to the page) as 64-pixel words, read from the
+// page word holding the part's first column so that no pixel moves; the columns left and right of
+// the part are cleared in the first and last word.  No words for a null or non-1-bpp page or a
+// part off the page.
+struct PartRows {
+    PartRows(PIX* page, const Rect& clip, bool blank) : inverted(blank) {
+        if (page == nullptr || pixGetDepth(page) != 1) return;
+        const int32_t left = std::max(clip.left, 0);
+        const int32_t right = std::min(clip.right, pixGetWidth(page) - 1);
+        top = std::max(clip.top, 0);
+        const int32_t bottom = std::min(clip.bottom, pixGetHeight(page) - 1);
+        if (left > right || top > bottom) return;
+        wpl = pixGetWpl(page);
+        data = pixGetData(page);
+        first = left / kPixWordBits;
+        x0 = first * kPixWordBits;
+        words = (right - x0 + kWordBits) / kWordBits;
+        h = bottom - top + 1;
+        first_mask = ~Word{0} >> (left - x0);
+        const int32_t last_bits = right - x0 - (words - 1) * kWordBits + 1;  // 1..64
+        last_mask = last_bits == kWordBits ? ~Word{0} : ~(~Word{0} >> last_bits);
+        paired = first + 2 * words <= wpl;
+    }
+
+    void clear_outside(Word* row) const {
+        row[0] &= first_mask;
+        row[words - 1] &= last_mask;
+    }
+
+    // load: the part's row y (0 is its top row) into `out`, inverted when so made; a row's last page
+    // word may lack its pair.
+    void load(int32_t y, Word* out) const {
+        const l_uint32* line = data + size_t(top + y) * size_t(wpl) + size_t(first);
+        const int32_t whole = paired ? words : words - 1;
+        for (int32_t k = 0; k < whole; ++k) out[k] = Word{line[2 * k]} << kPixWordBits | line[2 * k + 1];
+        if (!paired) out[words - 1] = Word{line[2 * (words - 1)]} << kPixWordBits;
+        if (inverted)
+            for (int32_t k = 0; k < words; ++k) out[k] = ~out[k];
+        clear_outside(out);
+    }
+
+    bool inverted = false;  // the blank pixels are read
+    const l_uint32* data = nullptr;
+    int32_t wpl = 0;
+    int32_t first = 0;  // the page word of the part's first column
+    int32_t x0 = 0;     // the page column of the words' first pixel
+    int32_t top = 0;    // the page row of the part's first row
+    int32_t words = 0;  // words a row
+    int32_t h = 0;      // rows
+    Word first_mask = 0;
+    Word last_mask = 0;
+    bool paired = false;
+};
+
 // Which pixels of a part are labelled, and whether specks are left out.
 enum class Pixels { kInk, kBlank };
 
@@ -261,39 +315,17 @@ enum class Pixels { kInk, kBlank };
 // pixels, the latter undilated; less specks when `unspecked`, undilated), as the header's functions
 // give them.
 std::vector<Rect> part_marks(PIX* page, const Rect& clip, int32_t size, Pixels pixels, bool unspecked) {
-    if (page == nullptr || pixGetDepth(page) != 1 || size < 1) return {};
-    const int32_t left = std::max(clip.left, 0);
-    const int32_t top = std::max(clip.top, 0);
-    const int32_t right = std::min(clip.right, pixGetWidth(page) - 1);
-    const int32_t bottom = std::min(clip.bottom, pixGetHeight(page) - 1);
-    if (left > right || top > bottom) return {};
-    const int32_t wpl = pixGetWpl(page);
-    const l_uint32* data = pixGetData(page);
-    // Rows are read from the page word holding the part's first column, so that no pixel moves;
-    // the columns left and right of the part are cleared in the first and last word.
-    const int32_t first = left / kPixWordBits;
-    const int32_t x0 = first * kPixWordBits;
-    const int32_t words = (right - x0 + kWordBits) / kWordBits;
-    const int32_t h = bottom - top + 1;
-    const Word first_mask = ~Word{0} >> (left - x0);
-    const int32_t last_bits = right - x0 - (words - 1) * kWordBits + 1;  // 1..64
-    const Word last_mask = last_bits == kWordBits ? ~Word{0} : ~(~Word{0} >> last_bits);
-    const auto clear_outside = [&](Word* row) {
-        row[0] &= first_mask;
-        row[words - 1] &= last_mask;
-    };
+    if (size < 1) return {};
+    const PartRows part(page, clip, pixels == Pixels::kBlank);
+    if (part.words == 0) return {};
+    const int32_t words = part.words;
+    const int32_t x0 = part.x0;
+    const int32_t top = part.top;
+    const int32_t h = part.h;
+    const Word first_mask = part.first_mask;
+    const auto clear_outside = [&](Word* row) { part.clear_outside(row); };
+    const auto load = [&](int32_t y, Word* out) { part.load(y, out); };
     LabelBuffers& b = buffers;
-    // load: the part's row y as 64-pixel words into `out`; a row's last page word may lack its pair.
-    const bool paired = first + 2 * words <= wpl;
-    const auto load = [&](int32_t y, Word* out) {
-        const l_uint32* line = data + size_t(top + y) * size_t(wpl) + size_t(first);
-        const int32_t whole = paired ? words : words - 1;
-        for (int32_t k = 0; k < whole; ++k) out[k] = Word{line[2 * k]} << kPixWordBits | line[2 * k + 1];
-        if (!paired) out[words - 1] = Word{line[2 * (words - 1)]} << kPixWordBits;
-        if (pixels == Pixels::kBlank)
-            for (int32_t k = 0; k < words; ++k) out[k] = ~out[k];
-        clear_outside(out);
-    };
     b.row.resize(2 * size_t(words));
     Word* const row = b.row.data();
     RunLabeller labeller(&b, words);
@@ -346,6 +378,49 @@ std::vector<Rect> part_marks(PIX* page, const Rect& clip, int32_t size, Pixels p
 }
 
 }  // namespace
+
+bool descent_rows(PIX* page, const Rect& clip, int32_t* top, int32_t* bottom) {
+    const PartRows part(page, clip, false);
+    if (part.words == 0) return false;
+    const int32_t n = part.words;
+    LabelBuffers& b = buffers;
+    b.row.resize(2 * size_t(n));
+    Word* const line = b.row.data();
+    Word* const reach = line + n;  // pixels the chain now running down reaches in this row
+    int32_t start = -1;            // the chain's first row (part rows), -1 while there is none
+    int32_t best = -1;             // the longest chain so far: rows best_top .. best
+    int32_t best_top = 0;
+    for (int32_t y = 0; y < part.h; ++y) {
+        part.load(y, line);
+        Word any = 0;
+        if (start >= 0) {
+            // Each pixel reached spreads to the three below it; the ink there is reached.
+            Word prev = 0;
+            for (int32_t k = 0; k < n; ++k) {
+                const Word v = reach[k];
+                const Word next = k + 1 < n ? reach[k + 1] : 0;
+                reach[k] = (v | v << 1 | next >> (kWordBits - 1) | v >> 1 | prev << (kWordBits - 1)) & line[k];
+                any |= reach[k];
+                prev = v;
+            }
+        }
+        if (any == 0) {
+            // The chain ends above: a new one starts at this row's ink.
+            start = -1;
+            for (int32_t k = 0; k < n; ++k) any |= reach[k] = line[k];
+            if (any == 0) continue;
+            start = y;
+        }
+        if (best < 0 || y - start > best - best_top) {
+            best = y;
+            best_top = start;
+        }
+    }
+    if (best < 0) return false;
+    *top = part.top + best_top;
+    *bottom = part.top + best;
+    return true;
+}
 
 std::vector<Rect> mark_boxes(PIX* pix) {
     if (pix == nullptr || pixGetDepth(pix) != 1) return {};

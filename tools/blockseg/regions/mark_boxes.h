@@ -5,6 +5,7 @@
 //                           copying or dilating the part as an image
 //   blank_mark_boxes()      the same for the blank pixels of a part of a page (white letters)
 //   unspecked_mark_boxes()  the marks of a part of a page (ink or blank) less most of its specks
+//   descent_rows()          the rows of the longest chain of ink running down a part of a page
 //
 // A figure block can hold a megapixel of drawing; labelling runs of ink row by row (union-find over
 // the labels of runs that touch, diagonals included, the runs found 64 pixels at a time) visits
@@ -47,5 +48,14 @@ inline constexpr int32_t kSpeckPixels = 2;
 // of a tint or a photograph, which cost most of the labelling there and are no letter); the other
 // marks all come, in their order.
 std::vector<Rect> unspecked_mark_boxes(PIX* page, const Rect& clip, bool blank);
+
+// descent_rows: sets *top and *bottom to the first and last row (page pixels) of a chain of inked
+// pixels of the part `clip` of `page` (1 bpp), each one row below the one before and at most one
+// column beside it: all of one mark, which so spans at least those rows.  The chains are followed
+// down the part, all at once, from its first inked row; where none goes on, new ones start at the
+// next inked row; the longest so found is given (the first of equals).  A few operations a word of
+// each row, where labelling the part costs a few for each run.  False when the part holds no ink,
+// is off the page or the page is null or not 1 bpp.
+bool descent_rows(PIX* page, const Rect& clip, int32_t* top, int32_t* bottom);
 
 }  // namespace blockseg::host

@@ -174,6 +174,21 @@ bool edge_line(const TextLine& t, const Rect& box, int32_t line, const std::vect
     return true;
 }
 
+// covered: true when a mark of the part `box` of `ink` runs down all but a few of its rows (a
+// tint's mesh, a photograph) and is too tall for a letter: every line of letters found there lies
+// beside it over most of its height, so that no edge_line() can come of the part.  Costs a few
+// operations a word of the part's rows, where labelling it costs a few a run of ink.
+bool covered(PIX* ink, const Rect& box, int32_t line) {
+    int32_t top = 0;
+    int32_t bottom = 0;
+    if (!descent_rows(ink, box, &top, &bottom) || (bottom - top + 1) * 100 <= kMaxLetterPercent * line) return false;
+    // A line is as tall as its tallest letter at least, and shares all but the rows of the part
+    // the mark may miss with it.
+    const int32_t missed = (top - std::max(box.top, 0)) + (std::min(box.bottom, pixGetHeight(ink) - 1) - bottom);
+    const int32_t least_letter = (kMinLetterPercent * line + 99) / 100;
+    return (100 - kClearPercent) * least_letter > 100 * missed;
+}
+
 // white_lines: the lines of white letters in the solid `box` (page pixels) of `ink`: runs of
 // lines and single lines along its top or bottom edge, as for dark letters, found on the box's
 // ink inverted (not dilated: the few white dots of a tint stay specks), in page pixels.
@@ -222,6 +237,8 @@ void find_text_in_figures(PIX* ink, GroupSet* set, int32_t line) {
         // A solid bar or box carries its text in white: its letters are the holes in its ink.
         if (solid) runs = white_lines(ink, box, line);
         for (const Rect& part : areas) {
+            // A dense part yields only lines along the edge, clear of graphics.
+            if (dense && covered(ink, part, line)) continue;
             std::vector<Rect> large;
             // Beside a photograph the letters are not dilated: their descenders would run into it.
             const std::vector<TextLine> lines = chain_lines(letters_of(ink, part, line, set->dpi(), !dense, &large), line);
