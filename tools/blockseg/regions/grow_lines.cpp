@@ -2,6 +2,7 @@
 #include "regions/grow_lines.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace blockseg::host {
@@ -23,6 +24,117 @@ constexpr int32_t kLowestLinePercent = 45;  // a further line is at least this h
 constexpr int32_t kTallestLinePercent = 130;  // and at most this high
 constexpr int32_t kFigureMarginPerInch = 12;  // a figure's labels lie within dpi / this of it
 constexpr int32_t kFragmentGapPercent = 25;   // pieces of one line lie at most this far apart
+
+// Edges: the edges of the rectangles of a set's groups, one array an edge (a group not alive has an
+// empty rectangle, which overlaps none), so that a group's neighbours are looked for in a loop the
+// compiler can run several groups at a time; kept up to date by the caller as a group changes.
+struct Edges {
+    static constexpr int32_t kFar = INT32_MAX / 4;  // pixels: an empty rectangle's edges lie this far out
+
+    explicit Edges(const GroupSet& set) {
+        const std::vector<RegionGroup>& groups = set.groups();
+        for (size_t k = 0; k < groups.size(); ++k) {
+            const Rect box = groups[k].alive ? groups[k].box : Rect{kFar, kFar, -kFar, -kFar};
+            left.push_back(box.left);
+            top.push_back(box.top);
+            right.push_back(box.right);
+            bottom.push_back(box.bottom);
+            margin.push_back(is_text(groups[k]) ? 0 : set.dpi() / kFigureMarginPerInch);
+        }
+    }
+    void update(size_t k, const Rect& box) {
+        left[k] = box.left;
+        top[k] = box.top;
+        right[k] = box.right;
+        bottom[k] = box.bottom;
+    }
+
+    std::vector<int32_t> left, top, right, bottom;
+    std::vector<int32_t> margin;  // pixels a figure keeps free below and above it for its labels
+};
+
+// Limits: the nearest edges of the groups around a group that stop it, on its two sides.
+struct Limits {
+    int32_t low = 0;   // the first column (row) it may take, left of (above) it
+    int32_t high = 0;  // the last, right of (below) it
+};
+
+// beside_limits_body, over_limits_body: the loops of beside_limits() and over_limits(), without
+// branches so that they run several groups at a time.
+[[gnu::always_inline]] inline Limits beside_limits_body(const Edges& edges, size_t i, const Rect& own,
+                                                        int32_t page_right) {
+    const int32_t n = int32_t(edges.left.size());
+    const int32_t self = int32_t(i);
+    const int32_t* left = edges.left.data();
+    const int32_t* top = edges.top.data();
+    const int32_t* right = edges.right.data();
+    const int32_t* bottom = edges.bottom.data();
+    int32_t low = 0;
+    int32_t high = page_right;
+    for (int32_t k = 0; k < n; ++k) {
+        const bool beside = (k != self) & (std::min(bottom[k], own.bottom) >= std::max(top[k], own.top));
+        high = std::min(high, beside & (left[k] > own.right) ? left[k] - 1 : page_right);
+        low = std::max(low, beside & (right[k] < own.left) ? right[k] + 1 : 0);
+    }
+    return Limits{low, high};
+}
+
+[[gnu::always_inline]] inline Limits over_limits_body(const Edges& edges, size_t i, const Rect& own,
+                                                      int32_t page_bottom) {
+    const int32_t n = int32_t(edges.left.size());
+    const int32_t self = int32_t(i);
+    const int32_t* left = edges.left.data();
+    const int32_t* top = edges.top.data();
+    const int32_t* right = edges.right.data();
+    const int32_t* bottom = edges.bottom.data();
+    const int32_t* margin = edges.margin.data();
+    int32_t low = 0;
+    int32_t high = page_bottom;
+    for (int32_t k = 0; k < n; ++k) {
+        const bool over = (k != self) & (std::min(right[k], own.right) >= std::max(left[k], own.left));
+        const bool below = over & (bottom[k] > own.bottom) & (top[k] > own.top);
+        const bool above = over & (top[k] < own.top) & (bottom[k] < own.bottom);
+        high = std::min(high, below ? std::max(top[k] - 1 - margin[k], own.bottom) : page_bottom);
+        low = std::max(low, above ? std::min(bottom[k] + 1 + margin[k], own.top) : 0);
+    }
+    return Limits{low, high};
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+// The same, built for processors with AVX2 (eight groups at a time), chosen at run time.
+__attribute__((target("avx2"))) Limits beside_limits_avx2(const Edges& edges, size_t i, const Rect& own,
+                                                          int32_t page_right) {
+    return beside_limits_body(edges, i, own, page_right);
+}
+__attribute__((target("avx2"))) Limits over_limits_avx2(const Edges& edges, size_t i, const Rect& own,
+                                                        int32_t page_bottom) {
+    return over_limits_body(edges, i, own, page_bottom);
+}
+// has_avx2: the processor runs AVX2 instructions (asked once).
+bool has_avx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
+// beside_limits: for group i of `edges`, rectangle `own`: the columns it may widen over, up to, not
+// into, the other groups that share rows with it (left: from 0, right: up to `page_right`).
+Limits beside_limits(const Edges& edges, size_t i, const Rect& own, int32_t page_right) {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+    if (has_avx2()) return beside_limits_avx2(edges, i, own, page_right);
+#endif
+    return beside_limits_body(edges, i, own, page_right);
+}
+
+// over_limits: for group i of `edges`, rectangle `own`: the rows it may lengthen over, up to, not
+// into, the other groups over the same columns that reach lower (higher) than it, less a figure's
+// margin for its labels (top: from 0, bottom: up to `page_bottom`).
+Limits over_limits(const Edges& edges, size_t i, const Rect& own, int32_t page_bottom) {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+    if (has_avx2()) return over_limits_avx2(edges, i, own, page_bottom);
+#endif
+    return over_limits_body(edges, i, own, page_bottom);
+}
 
 // next_line: the first and last row of the next line of ink after row `from` (exclusive), walking by
 // `step` (+1 down, -1 up) over columns left..right, no farther than `limit`; false when the blank
@@ -118,18 +230,14 @@ int32_t page_line_pitch(const GroupSet& set) {
 void grow_text_lines(GroupSet* set, int32_t line) {
     std::vector<RegionGroup>& groups = set->groups();
     const int32_t page_right = set->ink().width() - 1;
+    Edges edges(*set);
     for (size_t i = 0; i < groups.size(); ++i) {
         RegionGroup& g = groups[i];
         if (!g.alive || !is_text(g) || g.figure >= 0 || g.lines.lines == 0) continue;
         // Widen up to, not into, any other group beside this one.
-        int32_t left_limit = 0;
-        int32_t right_limit = page_right;
-        for (size_t k = 0; k < groups.size(); ++k) {
-            const RegionGroup& other = groups[k];
-            if (k == i || !other.alive || overlap_y(other.box, g.box) <= 0) continue;
-            if (other.box.left > g.box.right) right_limit = std::min(right_limit, other.box.left - 1);
-            if (other.box.right < g.box.left) left_limit = std::max(left_limit, other.box.right + 1);
-        }
+        const Limits beside = beside_limits(edges, i, g.box, page_right);
+        const int32_t left_limit = beside.low;
+        const int32_t right_limit = beside.high;
         const int32_t own = line > 0 ? std::min(g.lines.height, kTallLinePercent * line / 100) : g.lines.height;
         const int32_t space = kWordSpacePercent * own / 100;
         const int32_t top = g.lines.first_top;
@@ -145,6 +253,7 @@ void grow_text_lines(GroupSet* set, int32_t line) {
                                           space, blank_left_of(bottom, first_bottom, left, left_limit, space));
         if (!wider && label == g.box.left) continue;
         g.box.left = label;
+        edges.update(i, g.box);
         set->measure(i);
     }
 }
@@ -153,24 +262,18 @@ void extend_text_columns(GroupSet* set, int32_t body_line) {
     std::vector<RegionGroup>& groups = set->groups();
     const InkRows& ink = set->ink();
     const int32_t pitch = page_line_pitch(*set);
+    const int32_t page_bottom = ink.height() - 1;
+    Edges edges(*set);
     for (size_t i = 0; i < groups.size(); ++i) {
         RegionGroup& g = groups[i];
         if (!g.alive || !is_text(g) || g.figure >= 0 || g.lines.lines == 0) continue;
-        // Lengthen up to, not into, any other group over the same columns.
-        int32_t top_limit = 0;
-        int32_t bottom_limit = ink.height() - 1;
-        for (size_t k = 0; k < groups.size(); ++k) {
-            const RegionGroup& other = groups[k];
-            if (k == i || !other.alive || overlap_x(other.box, g.box) <= 0) continue;
-            // A group that overlaps this one (neighbouring blocks' rectangles may) and reaches
-            // lower (higher) stops it at its own edge: the lines it holds are its own.  A figure
-            // keeps a margin for its labels (the numbers along an axis).
-            const int32_t margin = is_text(other) ? 0 : set->dpi() / kFigureMarginPerInch;
-            if (other.box.bottom > g.box.bottom && other.box.top > g.box.top)
-                bottom_limit = std::min(bottom_limit, std::max(other.box.top - 1 - margin, g.box.bottom));
-            if (other.box.top < g.box.top && other.box.bottom < g.box.bottom)
-                top_limit = std::max(top_limit, std::min(other.box.bottom + 1 + margin, g.box.top));
-        }
+        // Lengthen up to, not into, any other group over the same columns.  A group that overlaps
+        // this one (neighbouring blocks' rectangles may) and reaches lower (higher) stops it at its
+        // own edge: the lines it holds are its own.  A figure keeps a margin for its labels (the
+        // numbers along an axis).
+        const Limits over = over_limits(edges, i, g.box, page_bottom);
+        const int32_t top_limit = over.low;
+        const int32_t bottom_limit = over.high;
         const int32_t line = g.lines.height;
         // A single line shows no spacing of its own: it is taken as set at the page's pitch, or
         // spaced as a body line, or as its own height when taller (capitals or small type measure
@@ -210,6 +313,7 @@ void extend_text_columns(GroupSet* set, int32_t body_line) {
             if (step > 0) g.box.bottom = std::max(g.box.bottom, edge);
             else g.box.top = std::min(g.box.top, edge);
         }
+        edges.update(i, g.box);
         if (grown) set->measure(i);
     }
 }
