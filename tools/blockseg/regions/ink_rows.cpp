@@ -1,4 +1,5 @@
-// ink_rows.cpp - ink questions on a 1-bit page: running counts of each row built on first use.
+// ink_rows.cpp - ink questions on a 1-bit page, answered from the words of the columns asked about;
+// the rows' counts kept by span of columns.
 #include "regions/ink_rows.h"
 
 #include <algorithm>
