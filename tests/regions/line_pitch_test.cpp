@@ -56,5 +56,36 @@ TEST(LinePitch, MeasuredFromTheTopsOfWholeLines) {
     }
 }
 
+// Runs of inked rows parted by at most a 150th of an inch of blank rows (2 rows at 300 dpi) are one
+// line; a wider blank parts them.  The box starts and ends on inked rows, one of them on a row a
+// word of 64 rows starts.
+TEST(LinePitch, RunsPartedByAFewBlankRowsAreOneLine) {
+    struct Case {
+        const char* name;
+        int32_t blank;  // blank rows between the upper and the lower part of each line
+        int32_t pitch;
+    };
+    const Case cases[] = {
+        {"two blank rows join", 2, kPitch},
+        // Parts of 13 and 14 rows, both lines of their own: steps of 16 and 26 rows, five of them
+        // 16 and four 26.
+        {"three blank rows part", 3, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PixPtr pix(pixCreate(kWidth, kHeight, 1));
+        constexpr int32_t kFirst = 128;  // first row of the first line
+        constexpr int32_t kLines = 5;
+        for (int32_t i = 0; i < kLines; ++i) {
+            const int32_t top = kFirst + i * kPitch;
+            ink(pix.get(), 100, top, 600, top + 12);
+            ink(pix.get(), 100, top + 13 + c.blank, 600, top + kLine - 1);
+        }
+        const InkRows rows(pix.get(), kDpi / 75);
+        const int32_t last = kFirst + (kLines - 1) * kPitch + kLine - 1;
+        EXPECT_EQ(line_pitch(rows, Rect{50, kFirst, 700, last}, kDpi), c.pitch);
+    }
+}
+
 }  // namespace
 }  // namespace blockseg::host
