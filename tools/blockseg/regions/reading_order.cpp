@@ -33,12 +33,21 @@ class Shares {
 public:
     explicit Shares(const std::vector<const Rect*>& boxes)
         : n_(boxes.size()), words_((n_ + 63) / 64), bits_(n_ * words_, 0) {
-        for (size_t i = 0; i < n_; ++i)
-            for (size_t k = i + 1; k < n_; ++k)
+        // Walking the boxes by left edge, each is tested only against those that start before it
+        // ends.
+        std::vector<size_t> by_left(n_);
+        for (size_t i = 0; i < n_; ++i) by_left[i] = i;
+        std::sort(by_left.begin(), by_left.end(), [&](size_t a, size_t b) { return boxes[a]->left < boxes[b]->left; });
+        for (size_t a = 0; a < n_; ++a) {
+            const size_t i = by_left[a];
+            for (size_t b = a + 1; b < n_ && boxes[by_left[b]]->left <= boxes[i]->right; ++b) {
+                const size_t k = by_left[b];
                 if (share_columns(*boxes[i], *boxes[k])) {
                     bits_[i * words_ + k / 64] |= uint64_t{1} << (k % 64);
                     bits_[k * words_ + i / 64] |= uint64_t{1} << (i % 64);
                 }
+            }
+        }
     }
 
     bool test(size_t i, size_t k) const { return (bits_[i * words_ + k / 64] >> (k % 64)) & 1u; }
@@ -214,15 +223,21 @@ ReadAfter read_after(const std::vector<const Rect*>& boxes, const Shares& shares
             }
             // The ends of lines (the page numbers of a table of contents) are read with the lines
             // they end, before those below them on the left.
-            if (ends_above(boxes, ends, a, b)) {
-                edges.emplace_back(a, b);
-            } else if (ends_above(boxes, ends, b, a)) {
-                edges.emplace_back(b, a);
-            } else if (beside_before(boxes, tops, between, a, b)) {
-                edges.emplace_back(a, b);
-            } else if (beside_before(boxes, tops, between, b, a)) {
-                edges.emplace_back(b, a);
+            if (ends[a] != kNoLines || ends[b] != kNoLines) {
+                if (ends_above(boxes, ends, a, b)) {
+                    edges.emplace_back(a, b);
+                    continue;
+                }
+                if (ends_above(boxes, ends, b, a)) {
+                    edges.emplace_back(b, a);
+                    continue;
+                }
             }
+            // Only the one further left may be read first beside the other.
+            if (boxes[a]->left == boxes[b]->left) continue;
+            const size_t first = boxes[a]->left < boxes[b]->left ? a : b;
+            const size_t second = first == a ? b : a;
+            if (beside_before(boxes, tops, between, first, second)) edges.emplace_back(first, second);
         }
     ReadAfter out;
     out.first.assign(n + 1, 0);
