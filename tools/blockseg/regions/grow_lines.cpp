@@ -142,6 +142,11 @@ Limits over_limits(const Edges& edges, size_t i, const Rect& own, int32_t page_b
 bool next_line(const InkRows& ink, int32_t from, int32_t step, int32_t limit, int32_t left, int32_t right,
                int32_t gap, int32_t* first, int32_t* last) {
     int32_t y = from + step;
+    // Rows looked at before the blank is too wide or the limit is passed: when all of them together
+    // hold fewer inked pixels than a row of a line needs, none is one (one count of the band
+    // instead of one a row).
+    const int32_t reach_row = step > 0 ? std::min(limit, y + std::max(gap, 0)) : std::max(limit, y - std::max(gap, 0));
+    if (ink.count(left, std::min(y, reach_row), right, std::max(y, reach_row)) < ink.mark_rows()) return false;
     int32_t blank = 0;
     while ((step > 0 ? y <= limit : y >= limit) && !ink.row_holds_ink(y, left, right)) {
         if (++blank > gap) return false;
