@@ -46,7 +46,13 @@ int32_t line_pitch(const InkRows& ink, const Rect& box, int32_t dpi) {
     counts.assign(rows, 0);
     ink.rows_pixels(box.top, box.bottom, box.left, box.right, counts.data());
     inked.assign((rows + kWordRows - 1) / kWordRows, 0);
-    for (size_t k = 0; k < rows; ++k) inked[k / kWordRows] |= uint64_t(counts[k] != 0) << (k % kWordRows);
+    for (size_t w = 0; w < inked.size(); ++w) {
+        const int32_t* row = counts.data() + w * kWordRows;
+        const size_t n = std::min(kWordRows, rows - w * kWordRows);
+        uint64_t word = 0;
+        for (size_t j = 0; j < n; ++j) word |= uint64_t(row[j] != 0) << j;
+        inked[w] = word;
+    }
     // Runs of inked rows, a stretch of them at a time; runs parted by at most `join` blank rows are one.
     for (size_t at = next_row(inked, rows, 0, true); at < rows;) {
         const size_t end = next_row(inked, rows, at, false);
