@@ -1004,13 +1004,16 @@ TEST(Regions, FiguresJoinTheirPiecesAndKeepCaptionsAndLabels) {
 }
 
 // The library typed a piece of a thin frame as text and left the rest of it in no block: the
-// region is a drawing over the whole frame.  A row of a ruled table, as thin in ink but holding
-// letters, stays text.  Strokes that the piece's edge cuts to the size of letters are no letters.
+// region is a drawing over the whole frame, also from a piece of one side only, whose stroke runs
+// on only above and below it.  A row of a ruled table, as thin in ink but holding letters, stays
+// text.  Strokes that the piece's edge cuts to the size of letters are no letters.
 TEST(Regions, APieceOfADrawingTypedAsTextGrowsOverTheDrawing) {
-    enum class Piece { kFrame, kCutStrokes, kTableRow };
-    for (const Piece kind : {Piece::kFrame, Piece::kCutStrokes, Piece::kTableRow}) {
+    enum class Piece { kFrame, kSide, kCutStrokes, kTableRow };
+    for (const Piece kind : {Piece::kFrame, Piece::kSide, Piece::kCutStrokes, Piece::kTableRow}) {
         const bool letters = kind == Piece::kTableRow;
-        SCOPED_TRACE(letters ? "table row" : kind == Piece::kFrame ? "piece of a drawing" : "strokes cut by the piece");
+        SCOPED_TRACE(letters ? "table row" : kind == Piece::kFrame ? "piece of a drawing"
+                     : kind == Piece::kSide                        ? "piece of a side"
+                                                                   : "strokes cut by the piece");
         DrawnPage drawn;
         drawn.block(drawn.text(1500, 2200, 300, 10));  // body text: the page's line height
         const Rect frame{300, 300, 800, 800};
@@ -1019,6 +1022,11 @@ TEST(Regions, APieceOfADrawingTypedAsTextGrowsOverTheDrawing) {
         drawn.ink(Rect{frame.left, frame.top, frame.left + 1, frame.bottom});
         drawn.ink(Rect{frame.right - 1, frame.top, frame.right, frame.bottom});
         Rect piece{500, 290, 580, 340};
+        if (kind == Piece::kSide) {
+            // A tick on the left side, within the piece: the side runs on above and below it only.
+            piece = Rect{frame.left - 40, 520, frame.left + 40, 570};
+            drawn.ink(Rect{frame.left, 545, frame.left + 30, 546});
+        }
         if (kind == Piece::kCutStrokes) {
             // Hatching below the frame's top side, each stroke a pixel wide: inside the piece its
             // rows are as tall as letters, and they run on far below it.

@@ -32,6 +32,45 @@ bool crosses_edge(const InkRows& rows, const Rect& b) {
     return rows.count(b.left - 1, b.top, b.left - 1, b.bottom) > 0 || rows.count(b.right + 1, b.top, b.right + 1, b.bottom) > 0;
 }
 
+// columns_inked: every column of left..right (on the page) holds ink in some row of top..bottom.
+bool columns_inked(PIX* ink, int32_t left, int32_t right, int32_t top, int32_t bottom) {
+    constexpr int32_t kBits = 32;  // pixels in one word of a Leptonica row
+    const l_uint32* data = pixGetData(ink);
+    const int32_t wpl = pixGetWpl(ink);
+    const int32_t wl = left / kBits;
+    const int32_t wr = right / kBits;
+    // A word's columns outside left..right count as inked.
+    const auto outside = [&](int32_t w) {
+        l_uint32 m = 0;
+        if (w == wl) m |= ~(~0u >> (left % kBits));
+        if (w == wr && right % kBits != kBits - 1) m |= ~0u >> (right % kBits + 1);
+        return m;
+    };
+    for (int32_t w = wl; w <= wr; ++w) {
+        l_uint32 seen = outside(w);
+        for (int32_t y = top; y <= bottom && seen != ~0u; ++y) seen |= data[size_t(y) * size_t(wpl) + size_t(w)];
+        if (seen != ~0u) return false;
+    }
+    return true;
+}
+
+// may_reach_out: whether a mark of the part `near` (the group `b` grown by `reach`, kept on the
+// page) that meets `b` can reach `reach` or more beyond it, as the part's marks are looked at
+// below: such a mark spans the part's columns (rows) from its edge to the group's, each of which
+// then holds ink in the part.  A blank column or row on each side rules it out without labelling.
+bool may_reach_out(const InkRows& rows, PIX* ink, const Rect& b, const Rect& near, int32_t reach) {
+    if (b.left - reach >= 0 && columns_inked(ink, b.left - reach, b.left - 1, near.top, near.bottom)) return true;
+    if (b.right + reach < rows.width() && columns_inked(ink, b.right + 1, b.right + reach, near.top, near.bottom))
+        return true;
+    const auto rows_inked = [&](int32_t y0, int32_t y1) {
+        for (int32_t y = y0; y <= y1; ++y)
+            if (!rows.any(y, near.left, near.right)) return false;
+        return true;
+    };
+    return (b.top - reach >= 0 && rows_inked(b.top - reach, b.top - 1)) ||
+           (b.bottom + reach < rows.height() && rows_inked(b.bottom + 1, b.bottom + reach));
+}
+
 // is_letter: a mark of letter size for text of `line` pixels.
 bool is_letter(const Rect& r, int32_t line) {
     return std::max(width(r), height(r)) * 100 <= kTallLetterPercent * line && height(r) * 100 >= kLetterPercent * line;
@@ -71,10 +110,13 @@ void grow_line_art(PIX* ink, GroupSet* set, int32_t line) {
         if (!crosses_edge(rows, b)) continue;
         // First the marks a reach around it (few pixels): letters in the group make it text
         // whatever strokes it touches (a row of a ruled table), and a stroke must run out of that.
-        // Letters clear of the group's edges are found on the group's own rows, a seventh or less
-        // of the part around it, and settle most groups before that part is labelled.
+        // A blank column or row on every side settles that no stroke does, without labelling;
+        // letters clear of the group's edges are found on the group's own rows, a seventh or less
+        // of the part around it, and settle most other groups before that part is labelled.
+        const Rect around = grown(b, reach, rows);
+        if (!may_reach_out(rows, ink, b, around, reach)) continue;
         if (inner_letters(ink, b, line) >= kLetters) continue;
-        const std::vector<Rect> near = dilated_mark_boxes(ink, grown(b, reach, rows), 1);
+        const std::vector<Rect> near = dilated_mark_boxes(ink, around, 1);
         int32_t letters = 0;
         bool far = false;
         for (const Rect& r : near) {
