@@ -173,7 +173,10 @@ int32_t label_start(const InkRows& ink, const RegionGroup& g, int32_t top, int32
     const int32_t counted = std::min(g.box.left, std::max(window, blank_from)) - 1;
     int32_t first = 0;
     int32_t right = 0;
-    if (window > counted || !ink.inked_columns(window, top, counted, bottom, &first, &right)) return g.box.left;
+    // Most often the window holds no pixel at all, which one count of it tells.
+    if (window > counted || ink.count(window, top, counted, bottom) == 0 ||
+        !ink.inked_columns(window, top, counted, bottom, &first, &right))
+        return g.box.left;
     const int32_t left = ink.reach(top, bottom, right, -1, limit, space);
     if (right - left + 1 > kLabelWidthPercent * line / 100) return g.box.left;
     const int32_t alone = std::max(limit, left - line);
