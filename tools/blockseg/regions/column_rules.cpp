@@ -257,7 +257,8 @@ bool one_pitch_apart(const GroupSet& set, JoinMemo* memo, const PageText& page, 
 
 // pair_rules: the rules of same_column() after nothing_between(), in order: a clear gap or one
 // pitch apart, one type size, and for pieces set flush their letters, no columns side by side.
-// They depend only on the two groups' rectangles and lines and the page's measures.
+// They depend only on the two groups' rectangles and lines, and on the page's measures only where
+// both are single lines.
 bool pair_rules(const GroupSet& set, JoinMemo* memo, const PageText& page, size_t ia, size_t ib, Alignment how,
                 int32_t line, int32_t allowed) {
     const RegionGroup& a = set.groups()[ia];
@@ -289,9 +290,9 @@ bool JoinMemo::known_rules(size_t ia, size_t ib, const PageText& page, bool* val
     const Rules& r = found->second;
     const RegionGroup& a = set_.groups()[ia];
     const RegionGroup& b = set_.groups()[ib];
-    if (!(r.a == a.box) || !(r.b == b.box) || !same_lines(r.la, a.lines) || !same_lines(r.lb, b.lines) ||
-        !same_page(r.page, page))
-        return false;
+    if (!(r.a == a.box) || !(r.b == b.box) || !same_lines(r.la, a.lines) || !same_lines(r.lb, b.lines)) return false;
+    // The page's measures stand in only for two single lines (their gap, their pitch).
+    if (a.lines.lines < 2 && b.lines.lines < 2 && !same_page(r.page, page)) return false;
     *value = r.value;
     return true;
 }

@@ -59,7 +59,8 @@ public:
     bool covered(const Rect& strip) const;
 
     // known_rules: sets *value to the answer remember_rules() kept for groups ia and ib under
-    // `page`; false (nothing set) when there is none for their present rectangles and lines.
+    // `page` (any page when one of them has several lines); false (nothing set) when there is
+    // none for their present rectangles and lines.
     bool known_rules(size_t ia, size_t ib, const PageText& page, bool* value) const;
     // remember_rules: keeps `value` for groups ia and ib as they are now, under `page`.
     void remember_rules(size_t ia, size_t ib, const PageText& page, bool value);
