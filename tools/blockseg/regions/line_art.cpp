@@ -71,6 +71,15 @@ bool may_reach_out(const InkRows& rows, PIX* ink, const Rect& b, const Rect& nea
            (b.bottom + reach < rows.height() && rows_inked(b.bottom + 1, b.bottom + reach));
 }
 
+// blank_around: no ink on `rows` in `outer` outside `inner` (a rectangle inside it): the bands
+// above and below `inner` across `outer`, and those left and right of it in its rows.
+bool blank_around(const InkRows& rows, const Rect& outer, const Rect& inner) {
+    return rows.count(outer.left, outer.top, outer.right, inner.top - 1) == 0 &&
+           rows.count(outer.left, inner.bottom + 1, outer.right, outer.bottom) == 0 &&
+           rows.count(outer.left, inner.top, inner.left - 1, inner.bottom) == 0 &&
+           rows.count(inner.right + 1, inner.top, outer.right, inner.bottom) == 0;
+}
+
 // is_letter: a mark of letter size for text of `line` pixels.
 bool is_letter(const Rect& r, int32_t line) {
     return std::max(width(r), height(r)) * 100 <= kTallLetterPercent * line && height(r) * 100 >= kLetterPercent * line;
@@ -149,7 +158,10 @@ void grow_line_art(PIX* ink, GroupSet* set, int32_t line) {
                             std::min(wider.right, bound.right), std::min(wider.bottom, bound.bottom)};
             if (next.left >= part.left && next.top >= part.top && next.right <= part.right && next.bottom <= part.bottom)
                 break;
-            part = union_of(part, next);
+            // A part grown over blank pixels only holds the same marks: the rectangle is final.
+            const Rect wider_part = union_of(part, next);
+            if (blank_around(rows, wider_part, part)) break;
+            part = wider_part;
         }
         if (rows.count(art.left, art.top, art.right, art.bottom) * 100 >= kThinInkPercent * area(art)) continue;
         g.kind = RegionKind::kDrawing;
