@@ -21,21 +21,21 @@ constexpr size_t kReadChunk = size_t{1} << 16;
 // the usual page files costs more than reading them.
 constexpr off_t kLargestReadFile = off_t{64} << 20;
 
-// read_file: the size bytes of a regular file; fewer when it shrank meanwhile.
-bool read_file(int fd, size_t size, std::vector<uint8_t>* bytes, std::string* reason) {
-    bytes->resize(size);
-    size_t used = 0;
-    while (used < size) {
-        const ssize_t got = ::read(fd, bytes->data() + used, size - used);
+// read_file: the size bytes of a regular file into *bytes (whose contents are not cleared before:
+// the read writes them), their number in *used; fewer when the file shrank meanwhile.
+bool read_file(int fd, size_t size, std::unique_ptr<uint8_t[]>* bytes, size_t* used, std::string* reason) {
+    bytes->reset(new uint8_t[size]);
+    *used = 0;
+    while (*used < size) {
+        const ssize_t got = ::read(fd, bytes->get() + *used, size - *used);
         if (got < 0) {
             if (errno == EINTR) continue;
             *reason = std::strerror(errno);
             return false;
         }
         if (got == 0) break;
-        used += size_t(got);
+        *used += size_t(got);
     }
-    bytes->resize(used);
     return true;
 }
 
@@ -79,10 +79,18 @@ std::unique_ptr<InputBytes> InputBytes::open(const std::string& path, std::strin
             return nullptr;
         }
         if (S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kLargestReadFile) {
-            const bool ok = read_file(fd, size_t(st.st_size), &input->owned_, reason);
+            size_t used = 0;
+            const bool ok = read_file(fd, size_t(st.st_size), &input->file_, &used, reason);
             ::close(fd);
             if (!ok) return nullptr;
+            if (used == 0) {
+                *reason = "empty file";
+                return nullptr;
+            }
+            input->data_ = input->file_.get();
+            input->size_ = used;
             input->reopenable_ = true;
+            return input;
         } else if (S_ISREG(st.st_mode) && st.st_size > 0) {
             void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
             const int map_errno = errno;

@@ -33,7 +33,8 @@ public:
 
 private:
     InputBytes() = default;
-    std::vector<uint8_t> owned_;
+    std::vector<uint8_t> owned_;         // a pipe's, standard input's or the caller's bytes
+    std::unique_ptr<uint8_t[]> file_;    // a regular file's bytes, read without clearing them first
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
     bool mapped_ = false;
