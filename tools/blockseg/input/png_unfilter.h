@@ -4,9 +4,11 @@
 //   unfilter_rows()           a run of rows at once where that is faster, else row by row
 //
 // Each of PNG's filters predicts a byte from its left neighbour, the byte above and the byte above
-// left; the Paeth and average filters make every byte wait for its left neighbour, so a row cannot be
-// undone in parallel along itself.  unfilter_rows undoes sixteen rows together instead, row k of the
-// run k bytes behind row k - 1, so that each step undoes one byte of each of the sixteen rows.
+// left.  Up adds the row above and Sub a running sum, both sixteen bytes at a time; the Paeth and
+// average filters make every byte wait for its left neighbour, so such a row cannot be undone in
+// parallel along itself.  Where a run of sixteen rows holds many of them, unfilter_rows undoes the
+// sixteen together instead, row k of the run k bytes behind row k - 1, so that each step undoes one
+// byte of each of the sixteen rows.
 #pragma once
 
 #include <cstddef>
