@@ -43,9 +43,9 @@ int32_t joined_line_height(const GroupSet& set, const RegionGroup& g, const std:
 bool no_blank_as_wide(const InkRows& ink, const Rect& box, int32_t top, int32_t bottom, int32_t wide) {
     int32_t start = 0;
     if (ink.widest_blank_columns(box.left, top, box.right, bottom, 1, &start) >= wide) return false;
-    int32_t first = 0;
-    int32_t last = 0;
-    if (!ink.inked_columns(box.left, top, box.right, bottom, &first, &last)) return false;
+    const int32_t first = ink.first_inked_column(top, bottom, box.left, 1, box.right);
+    if (first > box.right) return false;
+    const int32_t last = ink.first_inked_column(top, bottom, box.right, -1, box.left);
     if (first - box.left >= wide && ink.widest_blank_columns(box.left, box.top, first, box.bottom, 1, &start) >= wide)
         return false;
     return box.right - last < wide || ink.widest_blank_columns(last, box.top, box.right, box.bottom, 1, &start) < wide;

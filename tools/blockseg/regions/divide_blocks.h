@@ -44,9 +44,8 @@ bool tighten_to_ink(const InkRows& ink, Rect* box);
 // finds them), told from its rows top..bottom (within the box) where they settle it; false when
 // they do not.  A column inked in some rows is inked through the box, so each run through the box
 // lies within a run through those rows: within one of their own, narrower, or beyond their
-// outermost ink, where the box is looked at through all its rows.  (Their outermost ink, as
-// InkRows counts a column, lies at or within their outermost pixels, so the ends looked at are not
-// too narrow.)  Costs a count of those rows, and of the ends' columns when they are wide.
+// outermost pixels, where the box is looked at through all its rows.  Costs a count of those rows,
+// and of the ends' columns when they are wide.
 bool no_blank_as_wide(const InkRows& ink, const Rect& box, int32_t top, int32_t bottom, int32_t wide);
 
 }  // namespace blockseg::host
