@@ -66,6 +66,10 @@ TEST(MarkBoxes, PartsJoinedOnlyDiagonallyOrLowDown) {
     const std::vector<Rect> expected{{40, 5, 62, 41}, {29, 60, 34, 65}, {kWidth - 1, kHeight - 1, kWidth - 1, kHeight - 1}};
     EXPECT_EQ(flood_boxes(pix.get()), expected);
     EXPECT_EQ(mark_boxes(pix.get()), expected);
+    // Rows the same as the ones above them (the arms), also dilated.
+    PixPtr grown(pixDilateBrick(nullptr, pix.get(), 3, 3));
+    ASSERT_TRUE(grown);
+    EXPECT_EQ(dilated_mark_boxes(pix.get(), Rect{0, 0, kWidth - 1, kHeight - 1}, 3), flood_boxes(grown.get()));
 }
 
 // Parts of a random page dilated row by row give the marks of the part cut out and dilated as an

@@ -142,6 +142,22 @@ public:
         ++y_;
     }
 
+    // add_same_row: the next row, the same as the one before: each run touches only the one above
+    // it, with the same columns (two runs of a row lie two columns apart at least), and goes on its
+    // mark downwards.
+    void add_same_row() {
+        Rect* const box = b_.box.data();
+        Run* here = here_;
+        for (const Run* above = above_; above->left != kFar; ++above) {
+            const uint32_t root = root_of(above->label);
+            box[root].bottom = y_;
+            *here++ = Run{above->left, above->right, root};
+        }
+        *here = Run{kFar, kFar, 0};
+        std::swap(above_, here_);
+        ++y_;
+    }
+
     // boxes: the rectangle of each mark, moved down by `dy`, in the order of their first pixels.
     std::vector<Rect> boxes(int32_t dy) const {
         size_t roots = 0;
@@ -308,6 +324,13 @@ struct PartRows {
     bool paired = false;
 };
 
+// same_words: a[k] == b[k] for every k < n.
+bool same_words(const Word* a, const Word* b, int32_t n) {
+    Word differ = 0;
+    for (int32_t k = 0; k < n; ++k) differ |= a[k] ^ b[k];
+    return differ == 0;
+}
+
 // Which pixels of a part are labelled, and whether specks are left out.
 enum class Pixels { kInk, kBlank };
 
@@ -326,9 +349,17 @@ std::vector<Rect> part_marks(PIX* page, const Rect& clip, int32_t size, Pixels p
     const auto clear_outside = [&](Word* row) { part.clear_outside(row); };
     const auto load = [&](int32_t y, Word* out) { part.load(y, out); };
     LabelBuffers& b = buffers;
-    b.row.resize(2 * size_t(words));
-    Word* const row = b.row.data();
+    b.row.resize(3 * size_t(words));
+    Word* row = b.row.data();
+    Word* last = row + 2 * size_t(words);  // the row labelled before
     RunLabeller labeller(&b, words);
+    // label: `next` (its words may be swapped into `last`) is the next row.
+    int32_t labelled = 0;
+    const auto label = [&](Word*& next) {
+        if (labelled++ > 0 && same_words(next, last, words)) labeller.add_same_row();
+        else labeller.add_row(next, words, x0);
+        std::swap(next, last);
+    };
     if (unspecked) {
         const size_t stride = size_t(words) + 2;
         b.image.resize(size_t(h) * stride);
@@ -338,13 +369,17 @@ std::vector<Rect> part_marks(PIX* page, const Rect& clip, int32_t size, Pixels p
             load(y, at + 1);
         }
         drop_specks(b.image.data(), h, words, first_mask, &b.specks);
-        for (int32_t y = 0; y < h; ++y) labeller.add_row(b.image.data() + size_t(y) * stride + 1, words, x0);
+        for (int32_t y = 0; y < h; ++y) {
+            const Word* at = b.image.data() + size_t(y) * stride + 1;
+            if (y > 0 && same_words(at, at - stride, words)) labeller.add_same_row();
+            else labeller.add_row(at, words, x0);
+        }
         return labeller.boxes(top);
     }
     if (size == 1) {
         for (int32_t y = 0; y < h; ++y) {
             load(y, row);
-            labeller.add_row(row, words, x0);
+            label(row);
         }
         return labeller.boxes(top);
     }
@@ -354,7 +389,7 @@ std::vector<Rect> part_marks(PIX* page, const Rect& clip, int32_t size, Pixels p
     const int32_t after = size - 1 - before;
     b.image.resize(size_t(h) * size_t(words));
     for (int32_t y = 0; y < h; ++y) load(y, b.image.data() + size_t(y) * size_t(words));
-    Word* const grown = row + words;  // the rows reaching a row ORed in `row`, then spread here
+    Word* grown = row + words;  // the rows reaching a row ORed in `row`, then spread here
     for (int32_t y = 0; y < h; ++y) {
         const int32_t y0 = std::max(0, y - after);
         const int32_t y1 = std::min(h - 1, y + before);
@@ -372,7 +407,7 @@ std::vector<Rect> part_marks(PIX* page, const Rect& clip, int32_t size, Pixels p
                 if (d != 0) or_shifted(row, words, d, grown);
         }
         clear_outside(grown);
-        labeller.add_row(grown, words, x0);
+        label(grown);
     }
     return labeller.boxes(top);
 }
