@@ -129,6 +129,40 @@ bool share_records(RowResamplingPlan* plan) {
 }
 #endif
 
+// window_mask: the mask of pixels px[0..count - 1] in the 64-bit window from byte offset, or 0 when
+// one lies beyond it.
+uint64_t window_mask(const int32_t* px, int32_t count, int32_t offset) {
+    uint64_t mask = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t bit = px[k] - 8 * offset;
+        if (bit < 0 || bit >= kWindowPixels) return 0;
+        mask |= uint64_t{1} << (63 - bit);
+    }
+    return mask;
+}
+
+// plan_bits: fills the bit recipes of every working byte: its eight pixels in one window, else four
+// and four in two.  Returns false when a byte takes a source pixel twice (bit-field extraction
+// takes each bit once) or its halves are too far apart.
+bool plan_bits(RowResamplingPlan* plan) {
+    for (int32_t j = 0; j < plan->dst_bytes; ++j) {
+        const int32_t* px = plan->source_pixel + 8 * j;
+        for (int32_t k = 1; k < 8; ++k)
+            if (px[k] == px[k - 1]) return false;
+        BitRecipe& r = plan->bits[j];
+        r.offset[0] = px[0] >> 3;
+        r.mask[0] = window_mask(px, 8, r.offset[0]);
+        r.offset[1] = -1;
+        r.mask[1] = 0;
+        if (r.mask[0] != 0) continue;
+        r.mask[0] = window_mask(px, 4, r.offset[0]);
+        r.offset[1] = px[4] >> 3;
+        r.mask[1] = window_mask(px + 4, 4, r.offset[1]);
+        if (r.mask[0] == 0 || r.mask[1] == 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int plan_row_resampling(RowResamplingPlan* plan, int32_t src_bytes, int32_t dst_bytes) {
@@ -140,9 +174,14 @@ int plan_row_resampling(RowResamplingPlan* plan, int32_t src_bytes, int32_t dst_
     pair_resampler = arch_select_pair_resampler(cpu_features());
 #endif
     const bool shuffles = pair_resampler != nullptr;
+    ByteExtractor extractor = nullptr;
+#if BLOCKSEG_X86
+    extractor = arch_select_byte_extractor(cpu_features());
+#endif
+    const size_t bit_bytes = extractor != nullptr ? sizeof(BitRecipe) * size_t(dst_bytes) : 0;
     const size_t pair_bytes =
         shuffles ? sizeof(PairRecipes) * size_t((dst_bytes / 2 + 1) / 2) + kPairRecipeAlignment : 0;
-    void* storage = heap_alloc(map_bytes + recipe_bytes + pair_bytes);
+    void* storage = heap_alloc(map_bytes + recipe_bytes + pair_bytes + bit_bytes);
     if (storage == nullptr) return 0;
     // The pair recipes first, aligned so that none of their vectors straddles two cache lines.
     auto* base = static_cast<uint8_t*>(storage);
@@ -156,8 +195,12 @@ int plan_row_resampling(RowResamplingPlan* plan, int32_t src_bytes, int32_t dst_
                             kPairRecipeAlignment;
         plan->pairs = reinterpret_cast<PairRecipes*>(base + skip);
     }
-    plan->source_pixel = reinterpret_cast<int32_t*>(base + pair_bytes);
-    plan->recipes = reinterpret_cast<ByteRecipe*>(base + pair_bytes + map_bytes);
+    // The bit recipes behind them, their 64-bit masks aligned as the pairs' area leaves them (to 16
+    // bytes), then the pixel map and the byte recipes.
+    plan->bits = extractor != nullptr ? reinterpret_cast<BitRecipe*>(base + pair_bytes) : nullptr;
+    plan->extract_bytes = extractor;
+    plan->source_pixel = reinterpret_cast<int32_t*>(base + pair_bytes + bit_bytes);
+    plan->recipes = reinterpret_cast<ByteRecipe*>(base + pair_bytes + bit_bytes + map_bytes);
     plan->resample_pairs = pair_resampler;
     plan->row_pairs = 0;
     plan->tail_pairs = 0;
@@ -172,6 +215,10 @@ int plan_row_resampling(RowResamplingPlan* plan, int32_t src_bytes, int32_t dst_
             continue;
         }
         for (int32_t k = 0; k < 8; ++k) r.shift[k] = uint8_t(63 - (px[k] - 8 * r.offset));
+    }
+    if (plan->bits != nullptr && !plan_bits(plan)) {
+        plan->bits = nullptr;
+        plan->extract_bytes = nullptr;
     }
     if (plan->pairs != nullptr) {
         plan_pairs(plan);
@@ -202,6 +249,10 @@ void resample_row(const RowResamplingPlan& plan, const uint8_t* src_row, uint8_t
         }
         j = 2 * (plan.row_pairs + plan.tail_pairs);
     }
+    if (plan.extract_bytes != nullptr) {
+        plan.extract_bytes(plan.bits, j, plan.dst_bytes, src_row, plan.src_bytes, dst_row);
+        return;
+    }
     for (; j < plan.dst_bytes; ++j) {
         const ByteRecipe& r = plan.recipes[j];
         uint32_t byte = 0;
@@ -223,6 +274,8 @@ void free_row_resampling(RowResamplingPlan* plan) {
     plan->storage = nullptr;
     plan->source_pixel = nullptr;
     plan->recipes = nullptr;
+    plan->bits = nullptr;
+    plan->extract_bytes = nullptr;
     plan->pairs = nullptr;
     plan->resample_pairs = nullptr;
 }

@@ -19,6 +19,20 @@ struct ByteRecipe {
     uint8_t shift[8];
 };
 
+// How one working byte is gathered with bit-field extraction: the pixels lie in one 64-bit window
+// of the source row from byte offset[0] (offset[1] -1), or the first four in that window and the
+// last four in the window from offset[1]; mask[w] marks them in window w read with its first byte
+// most significant.
+struct BitRecipe {
+    int32_t offset[2];
+    uint64_t mask[2];
+};
+
+// A byte extractor: writes working bytes from to end - 1 of dst_row through their bit recipes from
+// src_row (src_bytes readable bytes).
+using ByteExtractor = void (*)(const BitRecipe* bits, int32_t from, int32_t end, const uint8_t* src_row,
+                               int32_t src_bytes, uint8_t* dst_row);
+
 // How working bytes are gathered with byte shuffles, two pairs of them a record: the sixteen source
 // pixels of pair h (0 or 1) lie in the 16 bytes from offset[h] on (of the row, or of the copy of its
 // end); pixel i of the pair (in the order 7..0, 15..8, so that a byte mask comes out in bit order)
@@ -58,6 +72,11 @@ struct RowResamplingPlan {
     int32_t row_pairs;
     int32_t tail_pairs;
     int32_t tail_start;
+    // dst_bytes bit recipes and the kernel that applies them (image/x86/resample_impl.h), for the
+    // working bytes behind the pairs; both nullptr where the processor has no bit-field extraction
+    // or some byte takes a source pixel twice (enlargements).
+    BitRecipe* bits;
+    ByteExtractor extract_bytes;
     // The kernel that gathers the pairs, chosen for the processor (image/x86/resample_impl.h): one
     // pair at a time with SSSE3, two at a time with AVX2, and with AVX2 one load for both pairs of
     // a record where every record shares its 16 source bytes (the plan then gives both pairs the

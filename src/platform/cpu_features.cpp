@@ -16,6 +16,7 @@ uint32_t detect_cpu_features() {
     if (__builtin_cpu_supports("sse2")) features |= kSse2;
     if (__builtin_cpu_supports("ssse3")) features |= kSsse3;
     if (__builtin_cpu_supports("avx2")) features |= kAvx2;
+    if (__builtin_cpu_supports("bmi2")) features |= kBmi2;
 #endif
     return features;
 }

@@ -1,7 +1,7 @@
 // cpu_features.h - the processor features the library's kernels may use: one word, read once per
 // process, that every choice of a processor-specific kernel consults.
 //
-//   CpuFeature                   the feature bits (kPopcnt, kSse2, kSsse3, kAvx2; x86 only)
+//   CpuFeature                   the feature bits (kPopcnt, kSse2, kSsse3, kAvx2, kBmi2; x86 only)
 //   kBuildCpuFeatures            the features this build's compiler flags already assume
 //   cpu_features()               the feature word: the build's features and the processor's
 //   set_cpu_features_for_test()  narrows the word, so that a test can run every kernel it may
@@ -26,10 +26,11 @@ enum CpuFeature : uint32_t {
     kSse2 = 1u << 1,    // 16-byte vectors
     kSsse3 = 1u << 2,   // 16-byte byte shuffles
     kAvx2 = 1u << 3,    // 32-byte vectors and shuffles
+    kBmi2 = 1u << 4,    // bit-field extraction (pext) among others
 };
 
 // Every feature bit the library knows on this architecture.
-inline constexpr uint32_t kAllCpuFeatures = BLOCKSEG_X86 ? kPopcnt | kSse2 | kSsse3 | kAvx2 : 0u;
+inline constexpr uint32_t kAllCpuFeatures = BLOCKSEG_X86 ? kPopcnt | kSse2 | kSsse3 | kAvx2 | kBmi2 : 0u;
 
 // The features that the compiler may use anywhere in this build (its -m flags): every processor
 // that runs the build has them, so they are in the feature word without asking the processor.
@@ -45,6 +46,9 @@ inline constexpr uint32_t kBuildCpuFeatures = 0u
 #endif
 #if defined(__AVX2__)
     | kAvx2
+#endif
+#if defined(__BMI2__)
+    | kBmi2
 #endif
     ;
 

@@ -26,13 +26,13 @@ inline std::vector<uint32_t> cpu_feature_subsets() {
     return sets;
 }
 
-// cpu_feature_levels: the full set, then without AVX2, without SSSE3, without SSE2: one set for
-// each vector kernel a choice can end in, with no repeats.
+// cpu_feature_levels: the full set, then without BMI2, without AVX2, without SSSE3, without SSE2:
+// one set for each kernel a choice can end in, with no repeats.
 inline std::vector<uint32_t> cpu_feature_levels() {
     std::vector<uint32_t> levels;
     uint32_t set = cpu_features();
     levels.push_back(set);
-    for (const uint32_t feature : {kAvx2, kSsse3, kSse2}) {
+    for (const uint32_t feature : {kBmi2, kAvx2, kSsse3, kSse2}) {
         if ((set & feature) == 0) continue;
         set &= ~feature;
         levels.push_back(set);
@@ -45,7 +45,7 @@ inline std::string feature_set_name(uint32_t set) {
     const struct {
         uint32_t bit;
         const char* name;
-    } names[] = {{kPopcnt, "popcnt"}, {kSse2, "sse2"}, {kSsse3, "ssse3"}, {kAvx2, "avx2"}};
+    } names[] = {{kPopcnt, "popcnt"}, {kSse2, "sse2"}, {kSsse3, "ssse3"}, {kAvx2, "avx2"}, {kBmi2, "bmi2"}};
     for (const auto& n : names)
         if (set & n.bit) name += std::string(name.empty() ? "" : " ") + n.name;
     return name.empty() ? "no features" : name;

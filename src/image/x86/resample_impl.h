@@ -4,6 +4,8 @@
 //   resample_pairs()              a run of pair recipes one at a time (SSSE3)
 //   resample_pairs_by_two()       the same two at a time, in the halves of a 32-byte vector (AVX2)
 //   resample_shared_pairs_by_two()  the same with one load for both pairs of a record (AVX2)
+//   extract_bytes()               working bytes one at a time by bit-field extraction (BMI2)
+//   arch_select_byte_extractor()  that kernel when a feature word allows it
 //   arch_select_pair_resampler()  the fastest of them that a feature word allows
 //   arch_shared_pair_resampler()  the one for records that share their source bytes
 //
@@ -108,6 +110,50 @@ __attribute__((target("avx2"))) void resample_shared_pairs_by_two(const PairReci
         std::memcpy(dst_row + 2 * j, &four, sizeof four);
     }
     resample_pairs(pairs, j, end - j, src, dst_row);
+}
+
+// extract_window: the 8 source bytes from offset on as one word, first byte most significant,
+// zero beyond the row's last byte.
+inline uint64_t extract_window(const uint8_t* src, int32_t src_bytes, int32_t offset) {
+    uint8_t bytes[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    if (offset + 8 <= src_bytes)
+        std::memcpy(bytes, src + offset, sizeof bytes);
+    else
+        std::memcpy(bytes, src + offset, size_t(src_bytes - offset));
+    uint64_t w;
+    std::memcpy(&w, bytes, sizeof w);
+    return __builtin_bswap64(w);  // x86 stores the lowest byte first
+}
+
+// pext64: the bits of w under mask m gathered into the low bits, in their order.
+__attribute__((target("bmi2,popcnt"), always_inline)) inline uint64_t pext64(uint64_t w, uint64_t m) {
+#if defined(__x86_64__)
+    return _pext_u64(w, m);
+#else
+    // 32-bit x86 extracts from 32-bit halves.
+    const uint32_t lo = _pext_u32(uint32_t(w), uint32_t(m));
+    const uint32_t hi = _pext_u32(uint32_t(w >> 32), uint32_t(m >> 32));
+    return (uint64_t{hi} << __builtin_popcount(uint32_t(m))) | lo;
+#endif
+}
+
+// extract_bytes: a ByteExtractor.  pext gathers the marked bits of a window in their order, the
+// first pixel (the highest bit) ending highest, which is the order of a working byte.
+__attribute__((target("bmi2,popcnt"))) void extract_bytes(const BitRecipe* bits, int32_t from, int32_t end,
+                                                   const uint8_t* src, int32_t src_bytes, uint8_t* dst_row) {
+    for (int32_t j = from; j < end; ++j) {
+        const BitRecipe& r = bits[j];
+        uint64_t byte = pext64(extract_window(src, src_bytes, r.offset[0]), r.mask[0]);
+        if (r.offset[1] >= 0)
+            byte = (byte << 4) | pext64(extract_window(src, src_bytes, r.offset[1]), r.mask[1]);
+        dst_row[j] = uint8_t(byte);
+    }
+}
+
+// arch_select_byte_extractor: extract_bytes when `features` has BMI2 and the population count,
+// else nullptr.
+ByteExtractor arch_select_byte_extractor(uint32_t features) {
+    return has_cpu_features(features, kBmi2 | kPopcnt) ? extract_bytes : nullptr;
 }
 
 // arch_select_pair_resampler: the fastest pair resampler that `features` allows, or nullptr when
