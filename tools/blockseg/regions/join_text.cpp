@@ -54,8 +54,9 @@ bool same_line(const GroupSet& set, const RegionGroup& a, const RegionGroup& b) 
                          std::max(line_height(a), line_height(b)), set.dpi());
 }
 
-// join_pass: joins every pair of groups that overlap (kOverlap) or stand on one line (kLine), in
-// one sweep; true when any was joined.
+// join_pass: joins every pair of the groups `text` (text groups in order, those no longer alive
+// skipped) that overlap (kOverlap) or stand on one line (kLine), in one sweep; true when any was
+// joined.
 enum class Join { kOverlap, kLine };
 
 // Sweeps: what the sweeps over one page's groups keep between them.  Whether two groups overlap or
@@ -102,11 +103,9 @@ std::vector<size_t> text_groups(const std::vector<RegionGroup>& groups) {
     return out;
 }
 
-bool join_pass(GroupSet* set, Join rule, Sweeps* sweeps) {
+bool join_pass(GroupSet* set, const std::vector<size_t>& text, Join rule, Sweeps* sweeps) {
     bool joined = false;
     std::vector<RegionGroup>& groups = set->groups();
-    // Only live text groups can join, and a sweep makes no group live or text.
-    const std::vector<size_t> text = text_groups(groups);
     // Their rectangles by text position, kept up to date as groups grow, for the quick look at
     // whether two lie close enough for the rule to be asked.
     std::vector<Rect> boxes;
@@ -204,14 +203,15 @@ bool stretched_space(const GroupSet& set, size_t ia, size_t ib) {
            first - l.box.left <= word_space && r.box.right - last <= word_space && blank <= word_space;
 }
 
-// stretched_pass: joins the pieces of justified lines (stretched_space) in one sweep; true when
-// any was joined.  Only pieces of one line are looked at, each against those starting on its rows.
-bool stretched_pass(GroupSet* set, Sweeps* sweeps) {
+// stretched_pass: joins the pieces of justified lines (stretched_space) among the groups `text`
+// (as join_pass() takes them) in one sweep; true when any was joined.  Only pieces of one line are
+// looked at, each against those starting on its rows.
+bool stretched_pass(GroupSet* set, const std::vector<size_t>& text, Sweeps* sweeps) {
     bool joined = false;
     std::vector<RegionGroup>& groups = set->groups();
     std::vector<size_t> lines;
-    for (const size_t i : text_groups(groups))
-        if (groups[i].figure < 0 && groups[i].lines.lines == 1) lines.push_back(i);
+    for (const size_t i : text)
+        if (groups[i].alive && groups[i].figure < 0 && groups[i].lines.lines == 1) lines.push_back(i);
     // By their top row: the pieces on a piece's rows follow it.
     std::sort(lines.begin(), lines.end(), [&](size_t x, size_t y) { return groups[x].box.top < groups[y].box.top; });
     for (size_t a = 0; a < lines.size(); ++a) {
@@ -307,16 +307,16 @@ private:
     std::vector<int32_t> tops_;    // their tops, for the search of the first below a row
 };
 
-// column_pass: joins each group to the group that continues its column below it; true when any
-// was joined.  Only the few nearest groups below that share its columns can continue it (any
+// column_pass: joins each of the groups `text` (as join_pass() takes them) to the group that
+// continues its column below it; true when any was joined.  Only the few nearest groups below that share its columns can continue it (any
 // farther one has a nearer one between), so a page of thousands of marks stays quick.
-bool column_pass(GroupSet* set, Sweeps* sweeps, JoinMemo* memo, const PageText& page) {
+bool column_pass(GroupSet* set, const std::vector<size_t>& text, Sweeps* sweeps, JoinMemo* memo, const PageText& page) {
     bool joined = false;
     std::vector<RegionGroup>& groups = set->groups();
-    const std::vector<size_t> text = text_groups(groups);
     std::vector<ColumnSlot> slots;
     slots.reserve(text.size());
-    for (const size_t j : text) slots.push_back(ColumnSlot{groups[j].box.left, groups[j].box.top, groups[j].box.right, groups[j].figure, true});
+    for (const size_t j : text)
+        slots.push_back(ColumnSlot{groups[j].box.left, groups[j].box.top, groups[j].box.right, groups[j].figure, groups[j].alive});
     ColumnSearch search(slots, text);
     memo->track_boxes();
     std::vector<size_t> below;  // group indices
@@ -385,7 +385,8 @@ PageText page_text(const GroupSet& set, JoinMemo* memo) {
 
 void join_nested_text(GroupSet* set) {
     Sweeps sweeps(set->groups().size());
-    while (join_pass(set, Join::kOverlap, &sweeps)) {
+    const std::vector<size_t> text = text_groups(set->groups());
+    while (join_pass(set, text, Join::kOverlap, &sweeps)) {
     }
 }
 
@@ -397,10 +398,12 @@ void join_text(GroupSet* set) {
     JoinMemo memo(*set);
     for (size_t round = 0; round < limit; ++round) {
         bool joined = false;
-        while (join_pass(set, Join::kOverlap, &sweeps)) joined = true;
-        while (join_pass(set, Join::kLine, &sweeps)) joined = true;
-        if (stretched_pass(set, &sweeps)) joined = true;
-        if (column_pass(set, &sweeps, &memo, page_text(*set, &memo))) joined = true;
+        // The round's text groups: joins take groups out (each pass skips them), none come in.
+        const std::vector<size_t> text = text_groups(set->groups());
+        while (join_pass(set, text, Join::kOverlap, &sweeps)) joined = true;
+        while (join_pass(set, text, Join::kLine, &sweeps)) joined = true;
+        if (stretched_pass(set, text, &sweeps)) joined = true;
+        if (column_pass(set, text, &sweeps, &memo, page_text(*set, &memo))) joined = true;
         if (!joined) break;
     }
 }
