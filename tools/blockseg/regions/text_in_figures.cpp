@@ -220,12 +220,15 @@ void find_text_in_figures(PIX* ink, GroupSet* set, int32_t line) {
     for (size_t f = 0; f < count; ++f) {
         if (!groups[f].alive || is_text(groups[f])) continue;
         const Rect box = groups[f].box;
-        const bool solid = height(box) <= kBarLines * line &&
-                           set->ink().count(box.left, box.top, box.right, box.bottom) * 100 >= kSolidPercent * area(box);
-        if (height(box) < (solid ? 1 : kRunLines) * line || width(box) < kLineWidthLines * line) continue;
+        // Too narrow or too short a figure holds no line, whatever its ink (a solid bar may be a
+        // line high); the ink is counted once, for both shares below.
+        if (width(box) < kLineWidthLines * line || height(box) < line) continue;
+        const int64_t inked = set->ink().count(box.left, box.top, box.right, box.bottom);
+        const bool solid = height(box) <= kBarLines * line && inked * 100 >= kSolidPercent * area(box);
+        if (height(box) < (solid ? 1 : kRunLines) * line) continue;
         // Text is never so dense; in a photograph or a tint only a line along an edge is looked for,
         // in a strip at the top and at the bottom, which spares the marks of the whole picture.
-        const bool dense = set->ink().count(box.left, box.top, box.right, box.bottom) * 100 >= kDensePercent * area(box);
+        const bool dense = inked * 100 >= kDensePercent * area(box);
         std::vector<Rect> areas{box};
         if (dense) {
             const int32_t strip = kStripLines * line;
