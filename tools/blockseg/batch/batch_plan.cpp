@@ -23,6 +23,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kOverlaySuffix = ".overlay.png";
+// Bytes of a file's head that the survey reads to tell its format (the format's signature, and
+// the first kilobytes a document that is no image is told by).
+constexpr size_t kSurveyHeadBytes = 4096;
 
 bool is_directory_target(const std::string& path) {
     std::error_code ec;
@@ -42,6 +45,13 @@ std::string overlay_path(const Options& options, const BatchPlan& plan, const In
         .string();
 }
 
+// tiff_signature: whether bytes start as a TIFF (or BigTIFF) file, in either byte order.
+bool tiff_signature(const uint8_t* bytes, size_t size) {
+    if (size < 4) return false;
+    const auto is = [bytes](const char (&magic)[5]) { return std::memcmp(bytes, magic, 4) == 0; };
+    return is("II*\0") || is("MM\0*") || is("II+\0") || is("MM\0+");
+}
+
 // may_hold_pages: whether the file can hold several pages (a TIFF, told by its first bytes, or a file
 // that cannot be read): such an input is surveyed for its number of pages before any of them is
 // skipped.
@@ -49,10 +59,7 @@ bool may_hold_pages(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     char magic[4] = {};
     if (!file.read(magic, sizeof magic)) return true;
-    return (magic[0] == 'I' && magic[1] == 'I' && magic[2] == 42 && magic[3] == 0) ||
-           (magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && magic[3] == 42) ||
-           (magic[0] == 'I' && magic[1] == 'I' && magic[2] == 43 && magic[3] == 0) ||
-           (magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && magic[3] == 43);
+    return tiff_signature(reinterpret_cast<const uint8_t*>(magic), sizeof magic);
 }
 
 }  // namespace
@@ -162,7 +169,11 @@ void survey_inputs(const Options& options, BatchPlan* plan) {
                 return;
             }
         }
-        std::unique_ptr<InputBytes> bytes = InputBytes::open(input.path, &input.reason);
+        // The head of a file tells its format; only a TIFF, which may hold several pages, is read
+        // whole to count them.  The page's own reading opens the file again.
+        std::unique_ptr<InputBytes> bytes = InputBytes::open_head(input.path, kSurveyHeadBytes, &input.reason);
+        if (bytes && !bytes->whole() && tiff_signature(bytes->data(), bytes->size()))
+            bytes = InputBytes::open(input.path, &input.reason);
         if (!bytes || !survey_image(bytes->data(), bytes->size(), &input.survey, &input.reason)) return;
         input.ok = true;
         if (!bytes->reopenable()) input.kept = std::move(bytes);

@@ -58,6 +58,10 @@ bool read_all(int fd, std::vector<uint8_t>* bytes, std::string* reason) {
 }  // namespace
 
 std::unique_ptr<InputBytes> InputBytes::open(const std::string& path, std::string* reason) {
+    return open_head(path, SIZE_MAX, reason);
+}
+
+std::unique_ptr<InputBytes> InputBytes::open_head(const std::string& path, size_t most, std::string* reason) {
     std::unique_ptr<InputBytes> input(new InputBytes());
     if (path == "-") {
         if (!read_all(STDIN_FILENO, &input->owned_, reason)) return nullptr;
@@ -78,9 +82,10 @@ std::unique_ptr<InputBytes> InputBytes::open(const std::string& path, std::strin
             ::close(fd);
             return nullptr;
         }
-        if (S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kLargestReadFile) {
+        if (S_ISREG(st.st_mode) && st.st_size > 0 && (st.st_size <= kLargestReadFile || uint64_t(st.st_size) > most)) {
+            input->whole_ = uint64_t(st.st_size) <= most;
             size_t used = 0;
-            const bool ok = read_file(fd, size_t(st.st_size), &input->file_, &used, reason);
+            const bool ok = read_file(fd, input->whole_ ? size_t(st.st_size) : most, &input->file_, &used, reason);
             ::close(fd);
             if (!ok) return nullptr;
             if (used == 0) {
