@@ -3,6 +3,7 @@
 // summaries that say what failed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -122,6 +123,32 @@ TEST_F(OutputSafety, LongestOutputNamesCanBeWritten) {
         EXPECT_EQ(r.exit_code, 0) << length << ": " << r.err;
         EXPECT_EQ(Json::parse(read_file(dir_.file(name)))["file"], dir_.file("scan.png"));
     }
+}
+
+TEST_F(OutputSafety, WhatLiesUnderAnOutputNameIsReplacedOnlyWhenItIsAFile) {
+    // Under the names of three outputs: a stale file, a link to a file of the user's, a directory.
+    fs::copy_file(dir_.file("scan.png"), dir_.file("third.png"));
+    const std::string out = dir_.file("out");
+    fs::create_directories(out + "/third.json");
+    write_file(out + "/scan.json", "stale");
+    write_file(dir_.file("keep.txt"), "keep");
+    fs::create_symlink(dir_.file("keep.txt"), out + "/other.json");
+    const CommandResult r = run_blockseg(
+        {dir_.file("scan.png"), dir_.file("other.png"), dir_.file("third.png"), "-q", "-o", out + "/"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(stderr_lines(r), std::vector<std::string>{"blockseg: " + dir_.file("third.png") + ": page 1: cannot write " +
+                                                        out + "/third.json: is a directory"});
+    EXPECT_EQ(Json::parse(read_file(out + "/scan.json"))["file"], dir_.file("scan.png"));
+    EXPECT_FALSE(fs::is_symlink(out + "/other.json"));
+    EXPECT_EQ(Json::parse(read_file(out + "/other.json"))["file"], dir_.file("other.png"));
+    EXPECT_EQ(read_file(dir_.file("keep.txt")), "keep");
+    std::vector<std::string> names;  // no temporary file left behind
+    for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"other.json", "scan.json", "third.json"}));
+    // A target that is no regular file is written as it is.
+    const CommandResult device = run_blockseg({dir_.file("scan.png"), "-q", "-o", out + "/one.json", "--overlay", "/dev/null"});
+    EXPECT_EQ(device.exit_code, 0) << device.err;
 }
 
 TEST_F(OutputSafety, SummaryNamesOnlyWhatFailed) {

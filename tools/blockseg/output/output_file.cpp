@@ -76,6 +76,42 @@ bool AtomicFile::open(const std::string& path, std::string* reason) {
     return false;
 }
 
+bool AtomicFile::open_new(const std::string& path) {
+    discard();
+    path_ = path;
+    fd_ = ::open(directory_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    return fd_ >= 0;
+}
+
+AtomicFile::Linked AtomicFile::commit_new(std::string* reason) {
+    if (fd_ < 0 || direct_ || !temp_.empty()) {
+        *reason = "not open";
+        return Linked::failed;
+    }
+    const std::string proc = concat("/proc/self/fd/", fd_);
+    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) {
+            *reason = errno_text();
+            ::unlink(path_.c_str());  // the file just linked, whose last bytes may be missing
+            return Linked::failed;
+        }
+        return Linked::done;
+    }
+    if (errno != EEXIST) {
+        *reason = errno_text();
+        discard();
+        return Linked::failed;
+    }
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        discard();
+        return Linked::exists;
+    }
+    return commit(reason) ? Linked::done : Linked::failed;
+}
+
 bool AtomicFile::write(std::string_view bytes, std::string* reason) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
@@ -141,6 +177,11 @@ void AtomicFile::discard() {
 
 bool write_file_atomically(const std::string& path, std::string_view bytes, std::string* reason) {
     AtomicFile file;
+    if (file.open_new(path)) {
+        if (!file.write(bytes, reason)) return false;
+        const AtomicFile::Linked linked = file.commit_new(reason);
+        if (linked != AtomicFile::Linked::exists) return linked == AtomicFile::Linked::done;
+    }
     return file.open(path, reason) && file.write(bytes, reason) && file.commit(reason);
 }
 
