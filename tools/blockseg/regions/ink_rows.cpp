@@ -506,24 +506,60 @@ bool InkRows::inked_columns(int32_t left, int32_t top, int32_t right, int32_t bo
 
 int32_t InkRows::reach(int32_t top, int32_t bottom, int32_t from, int32_t step, int32_t limit,
                        int32_t max_blank) const {
+    constexpr int32_t kChunkWords = 4;  // the band's words worked out together: one reading of its rows
     const int32_t y0 = std::max(top, 0);
     const int32_t y1 = std::min(bottom, height_ - 1);
     int32_t last = from - step;
-    if (y0 > y1) return last;
-    int32_t blank = 0;
-    int32_t word_index = -1;
-    uint32_t word = 0;
-    for (int32_t x = from; step > 0 ? x <= limit : x >= limit; x += step) {
-        if (x < 0 || x >= width_) break;
-        if (x / kBitsPerWord != word_index) {
-            word_index = x / kBitsPerWord;
-            word = column_word(y0, y1, word_index);
+    // The columns walked over: from on, up to the limit or the page's edge (a walk that starts off
+    // the page ends there).
+    const int32_t end = step > 0 ? std::min(limit, width_ - 1) : std::max(limit, 0);
+    if (y0 > y1 || from < 0 || from >= width_ || (step > 0 ? from > end : from < end)) return last;
+    const int32_t mark = band_mark(y0, y1);
+    const int32_t end_word = end / kBitsPerWord;
+    uint32_t words[kChunkWords];
+    int32_t chunk_first = 0;  // the words in `words`: chunk_first on, chunk_words of them
+    int32_t chunk_words = 0;
+    int32_t blank = 0;  // blank columns walked since the last inked one
+    int32_t x = from;   // the next column to walk
+    while (step > 0 ? x <= end : x >= end) {
+        const int32_t w = x / kBitsPerWord;
+        if (w < chunk_first || w >= chunk_first + chunk_words) {
+            // The word and those after it on the way, read together.
+            chunk_first = step > 0 ? w : std::max(end_word, w - kChunkWords + 1);
+            chunk_words = (step > 0 ? std::min(end_word, w + kChunkWords - 1) : w) - chunk_first + 1;
+            band_words(y0, y1, chunk_first, chunk_first + chunk_words - 1, mark, words);
         }
-        if (word & (0x80000000u >> (x % kBitsPerWord))) {
-            last = x;
-            blank = 0;
-        } else if (++blank > max_blank) {
-            break;
+        const uint32_t word = words[w - chunk_first];
+        // The word's inked columns on the way, x..stop, taken in turn: the walk ends in the blank
+        // before one when it is more than max_blank columns wide.
+        if (step > 0) {
+            const int32_t stop = std::min(end, w * kBitsPerWord + kBitsPerWord - 1);
+            uint32_t v = word & first_mask(x) & last_mask(stop);
+            while (v != 0) {
+                const int32_t n = w * kBitsPerWord + __builtin_clz(v);
+                if (n > x && blank + (n - x) > max_blank) return last;
+                last = n;
+                blank = 0;
+                x = n + 1;
+                v &= ~(0x80000000u >> (n % kBitsPerWord));
+            }
+            if (stop >= x && blank + (stop - x + 1) > max_blank) return last;
+            blank += stop - x + 1;
+            x = stop + 1;
+        } else {
+            const int32_t stop = std::max(end, w * kBitsPerWord);
+            uint32_t v = word & first_mask(stop) & last_mask(x);
+            while (v != 0) {
+                const int32_t n = w * kBitsPerWord + kBitsPerWord - 1 - __builtin_ctz(v);
+                if (n < x && blank + (x - n) > max_blank) return last;
+                last = n;
+                blank = 0;
+                x = n - 1;
+                v &= v - 1;
+            }
+            if (stop <= x && blank + (x - stop + 1) > max_blank) return last;
+            blank += x - stop + 1;
+            x = stop - 1;
         }
     }
     return last;
