@@ -18,8 +18,7 @@ using Run = LineSpan;
 // fold_small_runs: joins every run much lower than the median run to the nearer of its
 // neighbours (accents above a line, the dot of a stray mark), until none is left.
 void fold_small_runs(std::vector<Run>* runs) {
-    std::vector<int32_t> heights;
-    heights.reserve(runs->size());
+    thread_local std::vector<int32_t> heights;  // a buffer the thread keeps
     while (runs->size() > 1) {
         heights.clear();
         for (const Run& r : *runs) heights.push_back(r.height());
@@ -40,26 +39,10 @@ void fold_small_runs(std::vector<Run>* runs) {
     }
 }
 
-}  // namespace
-
-BodyBand body_band(const InkRows& ink, const LineSpan& line, int32_t left, int32_t right) {
-    std::vector<int32_t> counts(size_t(std::max(0, line.height())), 0);
-    ink.rows_pixels(line.top, line.bottom, left, right, counts.data());
-    int32_t fullest = 0;
-    for (const int32_t c : counts) fullest = std::max(fullest, c);
-    BodyBand band;
-    for (size_t i = 0; i < counts.size(); ++i) {
-        if (int64_t(counts[i]) * 100 < int64_t(kBodyRowPercent) * fullest) continue;
-        const int32_t y = line.top + int32_t(i);
-        if (band.rows++ == 0) band.first = y;
-        band.last = y;
-    }
-    return band;
-}
-
-std::vector<LineSpan> find_lines(const InkRows& ink, const Rect& box, int32_t dpi) {
+// find_runs: *runs = the lines of `box`, as find_lines() says (the vector's storage reused).
+void find_runs(const InkRows& ink, const Rect& box, int32_t dpi, std::vector<Run>* runs) {
     const int32_t join = std::max(1, dpi / kJoinRowsPerInch);
-    std::vector<Run> runs;
+    runs->clear();
     // The rows' counts in one call (a buffer the thread keeps); a row holds ink with the view's
     // mark of pixels, as row_holds_ink() says.
     thread_local std::vector<int32_t> counts;
@@ -77,13 +60,36 @@ std::vector<LineSpan> find_lines(const InkRows& ink, const Rect& box, int32_t dp
         const int32_t blank = k - blank_from;
         const int32_t first = k;
         while (k < rows && count[k] >= mark) ++k;
-        if (!runs.empty() && blank <= join) {
-            runs.back().bottom = box.top + k - 1;
+        if (!runs->empty() && blank <= join) {
+            runs->back().bottom = box.top + k - 1;
         } else {
-            runs.push_back(Run{box.top + first, box.top + k - 1});
+            runs->push_back(Run{box.top + first, box.top + k - 1});
         }
     }
-    fold_small_runs(&runs);
+    fold_small_runs(runs);
+}
+
+}  // namespace
+
+BodyBand body_band(const InkRows& ink, const LineSpan& line, int32_t left, int32_t right) {
+    thread_local std::vector<int32_t> counts;  // a buffer the thread keeps
+    counts.resize(size_t(std::max(0, line.height())));
+    ink.rows_pixels(line.top, line.bottom, left, right, counts.data());
+    int32_t fullest = 0;
+    for (const int32_t c : counts) fullest = std::max(fullest, c);
+    BodyBand band;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        if (int64_t(counts[i]) * 100 < int64_t(kBodyRowPercent) * fullest) continue;
+        const int32_t y = line.top + int32_t(i);
+        if (band.rows++ == 0) band.first = y;
+        band.last = y;
+    }
+    return band;
+}
+
+std::vector<LineSpan> find_lines(const InkRows& ink, const Rect& box, int32_t dpi) {
+    std::vector<Run> runs;
+    find_runs(ink, box, dpi, &runs);
     return runs;
 }
 
@@ -100,10 +106,15 @@ LineMeasures measure_lines(const InkRows& ink, const Rect& box, int32_t dpi) {
     LineMeasures m;
     m.first_top = box.top;
     m.last_bottom = box.bottom;
-    const std::vector<Run> runs = find_lines(ink, box, dpi);
+    // The lines and their heights and gaps in buffers the thread keeps: a page's groups are
+    // measured again and again.
+    thread_local std::vector<Run> runs;
+    thread_local std::vector<int32_t> heights;
+    thread_local std::vector<int32_t> gaps;
+    find_runs(ink, box, dpi, &runs);
     if (runs.empty()) return m;
-    std::vector<int32_t> heights;
-    std::vector<int32_t> gaps;
+    heights.clear();
+    gaps.clear();
     for (size_t i = 0; i < runs.size(); ++i) {
         heights.push_back(runs[i].height());
         m.tallest = std::max(m.tallest, runs[i].height());
