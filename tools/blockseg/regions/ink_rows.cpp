@@ -154,6 +154,36 @@ uint32_t word_levels(const uint32_t* line, int32_t wpl, int32_t rows, int32_t st
     }
 }
 
+// Words4: four neighbouring words of a row, worked on together.
+typedef uint32_t Words4 __attribute__((vector_size(4 * sizeof(uint32_t))));
+
+// levels_of4: levels_of() for the four words from `line` on at once, one reading of each row;
+// written to out[0..3].
+template <int32_t kNeed>
+void levels_of4(const uint32_t* line, int32_t wpl, int32_t rows, int32_t step, uint32_t* out) {
+    Words4 at[kNeed] = {};
+    const size_t stride = size_t(step) * size_t(wpl);
+    for (int32_t k = 0; k < rows; k += step, line += stride) {
+        Words4 v;
+        std::memcpy(&v, line, sizeof v);
+        for (int32_t level = kNeed - 1; level >= 1; --level) at[level] |= at[level - 1] & v;
+        at[0] |= v;
+    }
+    std::memcpy(out, &at[kNeed - 1], sizeof(Words4));
+}
+
+// words_levels4: levels_of4() for a `need` of 1 to kNarrowLevels.
+void words_levels4(const uint32_t* line, int32_t wpl, int32_t rows, int32_t step, int32_t need, uint32_t* out) {
+    switch (need) {
+        case 1: return levels_of4<1>(line, wpl, rows, step, out);
+        case 2: return levels_of4<2>(line, wpl, rows, step, out);
+        case 3: return levels_of4<3>(line, wpl, rows, step, out);
+        case 4: return levels_of4<4>(line, wpl, rows, step, out);
+        case 5: return levels_of4<5>(line, wpl, rows, step, out);
+        default: return levels_of4<6>(line, wpl, rows, step, out);
+    }
+}
+
 bool has_popcnt() {
     static const bool popcnt = __builtin_cpu_supports("popcnt");
     return popcnt;
@@ -244,6 +274,10 @@ void InkRows::band_words(int32_t y0, int32_t y1, int32_t wl, int32_t wr, int32_t
         // A narrow band (a column's word, as reach() asks): each word's levels, as below, in
         // registers.
         const uint32_t* line = data_ + size_t(y0) * size_t(wpl_) + size_t(wl);
+        if (n == 4) {
+            words_levels4(line, wpl_, y1 - y0 + 1, step, need, out);
+            return;
+        }
         for (size_t w = 0; w < n; ++w) out[w] = word_levels(line + w, wpl_, y1 - y0 + 1, step, need);
         return;
     }
