@@ -12,6 +12,7 @@
 // page.  Only the deskew angles go through nlohmann-json, for its exact shortest form of a double.
 #include <nlohmann/json.hpp>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,11 @@ namespace {
 constexpr int kIndent = 2;
 // Bytes of text a block or a region takes at most, near enough, to reserve the page's text at once.
 constexpr size_t kItemBytes = 320;
+// Bytes of the text a member's key is put together in (separator, line break, indentation, quoted
+// name and colon); a longer one is appended piece by piece.
+constexpr size_t kKeyChars = 96;
+// Bytes of that text besides the indentation and the name: ',' '\n' '"' '"' ':' ' '.
+constexpr size_t kKeyFrameChars = 6;
 
 // JsonText: a JSON value written piece by piece, with the separators and indentation of nlohmann's
 // dump (pretty: a member or element per line, "key": value; compact: no whitespace at all).
@@ -49,12 +55,33 @@ public:
         out_ += bracket;
         first_ = false;
     }
-    // key: the start of the next member of an object.
+    // key: the start of the next member of an object; its separator, line break, indentation and
+    // quoted name appended at once (a page has thousands of them).
     void key(std::string_view name) {
-        element();
-        out_ += '"';
-        out_ += name;  // the writer's own names: nothing to escape
-        out_ += pretty_ ? "\": " : "\":";
+        char text[kKeyChars];
+        const size_t indent = pretty_ ? size_t(depth_ * kIndent) : 0;
+        if (name.size() + indent + kKeyFrameChars > sizeof text) {
+            element();
+            out_ += '"';
+            out_ += name;  // the writer's own names: nothing to escape
+            out_ += pretty_ ? "\": " : "\":";
+            return;
+        }
+        size_t n = 0;
+        if (!first_) text[n++] = ',';
+        first_ = false;
+        if (pretty_) {
+            text[n++] = '\n';
+            std::memset(text + n, ' ', indent);
+            n += indent;
+        }
+        text[n++] = '"';
+        std::memcpy(text + n, name.data(), name.size());  // the writer's own names: nothing to escape
+        n += name.size();
+        text[n++] = '"';
+        text[n++] = ':';
+        if (pretty_) text[n++] = ' ';
+        out_.append(text, n);
     }
     // element: the start of the next element of an array.
     void element() {
