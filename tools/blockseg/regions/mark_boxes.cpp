@@ -210,13 +210,19 @@ void or_shifted(const Word* in, int32_t n, int32_t d, Word* out) {
     }
 }
 
-// spread: out[x] = in[x - after] | ... | in[x + before] for every pixel x of `n` words (pixels past
-// either end blank), both reaches below a word, in one pass.
-void spread(const Word* in, int32_t n, int32_t before, int32_t after, Word* out) {
+// spread_rows: out[x] = in[x - after] | ... | in[x + before] for every pixel x of `n` words (pixels
+// past either end blank), where in[] is the OR of the `rows` rows of `n` words from `first`, both
+// reaches below a word, in one pass (each word's rows ORed once, as it is first reached).
+void spread_rows(const Word* first, int32_t n, int32_t rows, int32_t before, int32_t after, Word* out) {
+    const auto column = [&](int32_t k) {
+        Word v = first[k];
+        for (int32_t s = 1; s < rows; ++s) v |= first[size_t(s) * size_t(n) + size_t(k)];
+        return v;
+    };
     Word prev = 0;
-    Word v = in[0];
+    Word v = column(0);
     for (int32_t k = 0; k < n; ++k) {
-        const Word next = k + 1 < n ? in[k + 1] : 0;
+        const Word next = k + 1 < n ? column(k + 1) : 0;
         Word g = v;
         for (int32_t d = 1; d <= before; ++d) g |= v << d | next >> (kWordBits - d);
         for (int32_t d = 1; d <= after; ++d) g |= v >> d | prev << (kWordBits - d);
@@ -394,14 +400,14 @@ std::vector<Rect> part_marks(PIX* page, const Rect& clip, int32_t size, Pixels p
         const int32_t y0 = std::max(0, y - after);
         const int32_t y1 = std::min(h - 1, y + before);
         const Word* source = b.image.data() + size_t(y0) * size_t(words);
-        std::memcpy(row, source, size_t(words) * sizeof(Word));
-        for (int32_t s = y0 + 1; s <= y1; ++s) {
-            source += words;
-            for (int32_t k = 0; k < words; ++k) row[k] |= source[k];
-        }
         if (before < kWordBits && after < kWordBits) {
-            spread(row, words, before, after, grown);
+            spread_rows(source, words, y1 - y0 + 1, before, after, grown);
         } else {
+            std::memcpy(row, source, size_t(words) * sizeof(Word));
+            for (int32_t s = y0 + 1; s <= y1; ++s) {
+                source += words;
+                for (int32_t k = 0; k < words; ++k) row[k] |= source[k];
+            }
             std::memcpy(grown, row, size_t(words) * sizeof(Word));
             for (int32_t d = -after; d <= before; ++d)
                 if (d != 0) or_shifted(row, words, d, grown);

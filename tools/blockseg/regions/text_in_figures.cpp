@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace blockseg::host {
@@ -87,23 +88,38 @@ std::vector<TextLine> chain_lines(const std::vector<Rect>& letters, int32_t line
     auto keep = [&](const TextLine& t) {
         if (t.letters >= kLineLetters && width(t.box) >= kLineWidthLines * line) kept.push_back(t);
     };
+    // Every open line ends at this column or right of it (a line only widens): a letter no more
+    // than a word space right of it closes none, and the open lines need no pass to close them.
+    int32_t least_right = std::numeric_limits<int32_t>::max() / 2;
     for (const Rect& r : letters) {
         // Letters come left to right: a line ending more than a word space before this letter
         // takes no further letter, and leaves the open ones (so that the search stays short).
-        size_t still = 0;
-        for (size_t k = 0; k < open.size(); ++k) {
-            if (r.left - open[k].box.right > gap) keep(open[k]);
-            else open[still++] = open[k];
+        if (r.left - least_right > gap) {
+            size_t still = 0;
+            least_right = std::numeric_limits<int32_t>::max() / 2;
+            for (size_t k = 0; k < open.size(); ++k) {
+                if (r.left - open[k].box.right > gap) {
+                    keep(open[k]);
+                    continue;
+                }
+                least_right = std::min(least_right, open[k].box.right);
+                open[still++] = open[k];
+            }
+            open.resize(still);
         }
-        open.resize(still);
         const int32_t centre = r.top + r.bottom;
         TextLine* best = nullptr;
+        int32_t best_off = 0;
         for (TextLine& t : open) {
-            if (std::abs(centre - t.centre) > near) continue;
-            if (best == nullptr || std::abs(centre - t.centre) < std::abs(centre - best->centre)) best = &t;
+            const int32_t off = std::abs(centre - t.centre);
+            if (off <= near && (best == nullptr || off < best_off)) {
+                best = &t;
+                best_off = off;
+            }
         }
         if (best == nullptr) {
             open.push_back(TextLine{r, centre, 1});
+            least_right = std::min(least_right, r.right);
             continue;
         }
         best->box = union_of(best->box, r);
