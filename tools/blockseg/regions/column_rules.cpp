@@ -33,6 +33,7 @@ constexpr int32_t kRulePercent = 35;          // a run of ink lower than this in
 constexpr int32_t kRuleLengthPercent = 100;   // when a row of it holds this much ink (else specks)
 constexpr int32_t kObjectPercent = 170;       // a run of ink taller than this in a gap is no text line
 constexpr int32_t kGrazePercent = 30;         // rows two stacked pieces may share, of the lower line height
+constexpr int32_t kProbeLines = 2;            // lines of the wider piece read first for columns side by side
 
 // edge_line: the rows of g's first line (`first`) or last line, over g's columns: every row holding
 // any ink counts (the thin stem of a descender holds too little for a line of its own).
@@ -217,6 +218,15 @@ bool flush_type(const GroupSet& set, JoinMemo* memo, const PageText& page, size_
     return std::max(ha, hb) * 100 <= kTwoLinesPercent * std::min(ha, hb) || body_pitch_apart(page, a, b);
 }
 
+// no_wide_blank: no run of columns of left..right wider than `widest` holds no ink in rows
+// top..bottom (any pixel counts), at either end of the range or between inked columns.
+bool no_wide_blank(const InkRows& ink, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t widest) {
+    if (ink.first_inked_column(top, bottom, left, 1, right) - left > widest) return false;
+    if (right - ink.first_inked_column(top, bottom, right, -1, left) > widest) return false;
+    int32_t start = 0;
+    return ink.widest_blank_columns(left, top, right, bottom, 1, &start) <= widest;
+}
+
 // side_by_side: a strip of blank columns wider than kGutterPercent of a line runs, with ink on both
 // sides, through the last kGutterLines lines of a and the first of b: the pieces hold columns side
 // by side (the cells of a table's rows) that a join would read as one.
@@ -227,6 +237,21 @@ bool side_by_side(const GroupSet& set, const RegionGroup& above, const RegionGro
                                     below.lines.first_top + kGutterLines * (below.lines.height + below.lines.gap));
     const int32_t left = std::min(above.box.left, below.box.left);
     const int32_t right = std::max(above.box.right, below.box.right);
+    // A blank run through every row of the band is blank through any of its rows: a few full
+    // lines of the wider piece with no wide blank anywhere across the band's columns (between
+    // their words or at either end) settle it without the whole band being read.
+    const int32_t widest = kGutterPercent * line / 100;
+    const RegionGroup& wide = width(above.box) >= width(below.box) ? above : below;
+    const int32_t pitch = wide.lines.height + wide.lines.gap;
+    if (wide.lines.lines > kProbeLines && pitch > 0) {
+        // The probe skips the wider piece's line next to the other (a paragraph's ragged last
+        // line, an indented first one).
+        const int32_t probe_top = &wide == &above ? std::max(top, wide.lines.last_bottom - (kProbeLines + 1) * pitch)
+                                                  : wide.lines.first_top + pitch;
+        const int32_t probe_bottom = std::min(bottom, probe_top + kProbeLines * pitch - 1);
+        if (probe_top >= top && probe_bottom >= probe_top && no_wide_blank(set.ink(), left, probe_top, right, probe_bottom, widest))
+            return false;
+    }
     int32_t start = 0;
     const int32_t blank = set.ink().widest_blank_columns(left, top, right, bottom, 1, &start);
     return blank * 100 > kGutterPercent * line;
