@@ -39,8 +39,9 @@ void fold_small_runs(std::vector<Run>* runs) {
     }
 }
 
-// find_runs: *runs = the lines of `box`, as find_lines() says (the vector's storage reused).
-void find_runs(const InkRows& ink, const Rect& box, int32_t dpi, std::vector<Run>* runs) {
+// find_runs: *runs = the lines of `box`, as find_lines() says (the vector's storage reused);
+// returns the inked pixels of the box's rows, top to bottom, valid until the next call.
+const int32_t* find_runs(const InkRows& ink, const Rect& box, int32_t dpi, std::vector<Run>* runs) {
     const int32_t join = std::max(1, dpi / kJoinRowsPerInch);
     runs->clear();
     // The rows' counts in one call (a buffer the thread keeps); a row holds ink with the view's
@@ -67,6 +68,21 @@ void find_runs(const InkRows& ink, const Rect& box, int32_t dpi, std::vector<Run
         }
     }
     fold_small_runs(runs);
+    return count;
+}
+
+// band_of: the body band of a line whose rows from `top` on hold counts[0..rows-1] inked pixels.
+BodyBand band_of(const int32_t* counts, int32_t rows, int32_t top) {
+    int32_t fullest = 0;
+    for (int32_t i = 0; i < rows; ++i) fullest = std::max(fullest, counts[i]);
+    BodyBand band;
+    for (int32_t i = 0; i < rows; ++i) {
+        if (int64_t(counts[i]) * 100 < int64_t(kBodyRowPercent) * fullest) continue;
+        const int32_t y = top + i;
+        if (band.rows++ == 0) band.first = y;
+        band.last = y;
+    }
+    return band;
 }
 
 }  // namespace
@@ -75,16 +91,7 @@ BodyBand body_band(const InkRows& ink, const LineSpan& line, int32_t left, int32
     thread_local std::vector<int32_t> counts;  // a buffer the thread keeps
     counts.resize(size_t(std::max(0, line.height())));
     ink.rows_pixels(line.top, line.bottom, left, right, counts.data());
-    int32_t fullest = 0;
-    for (const int32_t c : counts) fullest = std::max(fullest, c);
-    BodyBand band;
-    for (size_t i = 0; i < counts.size(); ++i) {
-        if (int64_t(counts[i]) * 100 < int64_t(kBodyRowPercent) * fullest) continue;
-        const int32_t y = line.top + int32_t(i);
-        if (band.rows++ == 0) band.first = y;
-        band.last = y;
-    }
-    return band;
+    return band_of(counts.data(), int32_t(counts.size()), line.top);
 }
 
 std::vector<LineSpan> find_lines(const InkRows& ink, const Rect& box, int32_t dpi) {
@@ -111,7 +118,7 @@ LineMeasures measure_lines(const InkRows& ink, const Rect& box, int32_t dpi) {
     thread_local std::vector<Run> runs;
     thread_local std::vector<int32_t> heights;
     thread_local std::vector<int32_t> gaps;
-    find_runs(ink, box, dpi, &runs);
+    const int32_t* const counts = find_runs(ink, box, dpi, &runs);
     if (runs.empty()) return m;
     heights.clear();
     gaps.clear();
@@ -123,8 +130,8 @@ LineMeasures measure_lines(const InkRows& ink, const Rect& box, int32_t dpi) {
     m.lines = int32_t(runs.size());
     m.height = median(heights);
     m.gap = median(gaps);
-    // Only single lines are compared by their body band; it costs a count of every row.
-    if (runs.size() == 1) m.body = body_band(ink, runs.front(), box.left, box.right).rows;
+    // Only single lines are compared by their body band, from the box's counts of its rows.
+    if (runs.size() == 1) m.body = band_of(counts + (runs.front().top - box.top), runs.front().height(), runs.front().top).rows;
     m.first_top = runs.front().top;
     m.last_bottom = runs.back().bottom;
     return m;
