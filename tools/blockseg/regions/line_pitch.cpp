@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace blockseg::host {
 
 namespace {
@@ -18,6 +22,27 @@ struct Run {
     int32_t top;
     int32_t bottom;
 };
+
+constexpr size_t kChunkRows = 16;          // rows whose counts one pass of packing turns into bits
+
+// inked_bits: bit j set when counts[j] (j < n <= kWordRows; counts are never negative) is not 0.
+uint64_t inked_bits(const int32_t* counts, size_t n) {
+    uint64_t word = 0;
+    size_t j = 0;
+#if defined(__SSE2__)
+    // Sixteen counts at a time, narrowed to bytes with saturation (a count above 0 stays above 0).
+    const __m128i zero = _mm_setzero_si128();
+    for (; j + kChunkRows <= n; j += kChunkRows) {
+        const __m128i* at = reinterpret_cast<const __m128i*>(counts + j);
+        const __m128i low = _mm_packs_epi32(_mm_loadu_si128(at), _mm_loadu_si128(at + 1));
+        const __m128i high = _mm_packs_epi32(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3));
+        const __m128i blank = _mm_cmpeq_epi8(_mm_packs_epi16(low, high), zero);
+        word |= uint64_t(~uint32_t(_mm_movemask_epi8(blank)) & 0xffffu) << j;
+    }
+#endif
+    for (; j < n; ++j) word |= uint64_t(counts[j] != 0) << j;
+    return word;
+}
 
 // next_row: the first row from `from` on (of `rows`) whose bit in `bits` is `set`; `rows` when none.
 size_t next_row(const std::vector<uint64_t>& bits, size_t rows, size_t from, bool set) {
@@ -46,13 +71,8 @@ int32_t line_pitch(const InkRows& ink, const Rect& box, int32_t dpi) {
     counts.assign(rows, 0);
     ink.rows_pixels(box.top, box.bottom, box.left, box.right, counts.data());
     inked.assign((rows + kWordRows - 1) / kWordRows, 0);
-    for (size_t w = 0; w < inked.size(); ++w) {
-        const int32_t* row = counts.data() + w * kWordRows;
-        const size_t n = std::min(kWordRows, rows - w * kWordRows);
-        uint64_t word = 0;
-        for (size_t j = 0; j < n; ++j) word |= uint64_t(row[j] != 0) << j;
-        inked[w] = word;
-    }
+    for (size_t w = 0; w < inked.size(); ++w)
+        inked[w] = inked_bits(counts.data() + w * kWordRows, std::min(kWordRows, rows - w * kWordRows));
     // Runs of inked rows, a stretch of them at a time; runs parted by at most `join` blank rows are one.
     for (size_t at = next_row(inked, rows, 0, true); at < rows;) {
         const size_t end = next_row(inked, rows, at, false);
