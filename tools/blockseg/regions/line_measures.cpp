@@ -16,17 +16,19 @@ constexpr int32_t kBodyRowPercent = 40;    // a row of a line's body band holds 
 using Run = LineSpan;
 
 // fold_small_runs: joins every run much lower than the median run to the nearer of its
-// neighbours (accents above a line, the dot of a stray mark), until none is left.
-void fold_small_runs(std::vector<Run>* runs) {
+// neighbours (accents above a line, the dot of a stray mark), until none is left; returns the
+// median height of the runs left (0 for none), as median() finds it.
+int32_t fold_small_runs(std::vector<Run>* runs) {
     thread_local std::vector<int32_t> heights;  // a buffer the thread keeps
     while (runs->size() > 1) {
         heights.clear();
         for (const Run& r : *runs) heights.push_back(r.height());
-        const int32_t limit = median(heights) * kSmallRunPercent / 100;
+        const int32_t middle = median(heights);
+        const int32_t limit = middle * kSmallRunPercent / 100;
         size_t smallest = 0;
         for (size_t i = 1; i < runs->size(); ++i)
             if ((*runs)[i].height() < (*runs)[smallest].height()) smallest = i;
-        if ((*runs)[smallest].height() >= limit) return;
+        if ((*runs)[smallest].height() >= limit) return middle;
         const size_t i = smallest;
         const int32_t above = i > 0 ? (*runs)[i].top - (*runs)[i - 1].bottom : INT32_MAX;
         const int32_t below = i + 1 < runs->size() ? (*runs)[i + 1].top - (*runs)[i].bottom : INT32_MAX;
@@ -37,11 +39,13 @@ void fold_small_runs(std::vector<Run>* runs) {
         }
         runs->erase(runs->begin() + std::ptrdiff_t(i));
     }
+    return runs->empty() ? 0 : runs->front().height();
 }
 
-// find_runs: *runs = the lines of `box`, as find_lines() says (the vector's storage reused);
-// returns the inked pixels of the box's rows, top to bottom, valid until the next call.
-const int32_t* find_runs(const InkRows& ink, const Rect& box, int32_t dpi, std::vector<Run>* runs) {
+// find_runs: *runs = the lines of `box`, as find_lines() says (the vector's storage reused), and
+// *middle their median height; returns the inked pixels of the box's rows, top to bottom, valid
+// until the next call.
+const int32_t* find_runs(const InkRows& ink, const Rect& box, int32_t dpi, std::vector<Run>* runs, int32_t* middle) {
     const int32_t join = std::max(1, dpi / kJoinRowsPerInch);
     runs->clear();
     // The rows' counts in one call (a buffer the thread keeps); a row holds ink with the view's
@@ -67,7 +71,7 @@ const int32_t* find_runs(const InkRows& ink, const Rect& box, int32_t dpi, std::
             runs->push_back(Run{box.top + first, box.top + k - 1});
         }
     }
-    fold_small_runs(runs);
+    *middle = fold_small_runs(runs);
     return count;
 }
 
@@ -96,7 +100,8 @@ BodyBand body_band(const InkRows& ink, const LineSpan& line, int32_t left, int32
 
 std::vector<LineSpan> find_lines(const InkRows& ink, const Rect& box, int32_t dpi) {
     std::vector<Run> runs;
-    find_runs(ink, box, dpi, &runs);
+    int32_t middle = 0;
+    find_runs(ink, box, dpi, &runs, &middle);
     return runs;
 }
 
@@ -113,22 +118,20 @@ LineMeasures measure_lines(const InkRows& ink, const Rect& box, int32_t dpi) {
     LineMeasures m;
     m.first_top = box.top;
     m.last_bottom = box.bottom;
-    // The lines and their heights and gaps in buffers the thread keeps: a page's groups are
-    // measured again and again.
+    // The lines and their gaps in buffers the thread keeps: a page's groups are measured again
+    // and again.  The lines' median height is the one their folding found last.
     thread_local std::vector<Run> runs;
-    thread_local std::vector<int32_t> heights;
     thread_local std::vector<int32_t> gaps;
-    const int32_t* const counts = find_runs(ink, box, dpi, &runs);
+    int32_t middle = 0;
+    const int32_t* const counts = find_runs(ink, box, dpi, &runs, &middle);
     if (runs.empty()) return m;
-    heights.clear();
     gaps.clear();
     for (size_t i = 0; i < runs.size(); ++i) {
-        heights.push_back(runs[i].height());
         m.tallest = std::max(m.tallest, runs[i].height());
         if (i > 0) gaps.push_back(runs[i].top - runs[i - 1].bottom - 1);
     }
     m.lines = int32_t(runs.size());
-    m.height = median(heights);
+    m.height = middle;
     m.gap = median(gaps);
     // Only single lines are compared by their body band, from the box's counts of its rows.
     if (runs.size() == 1) m.body = band_of(counts + (runs.front().top - box.top), runs.front().height(), runs.front().top).rows;
