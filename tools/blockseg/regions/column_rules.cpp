@@ -280,18 +280,20 @@ bool one_pitch_apart(const GroupSet& set, JoinMemo* memo, const PageText& page, 
     return std::abs(step - pitch) * 100 <= (kSamePitchPercent - 100) * pitch && clear_gap(set, a, b, line, pitch);
 }
 
-// pair_rules: the rules of same_column() after nothing_between(), in order: a clear gap or one
-// pitch apart, one type size, and for pieces set flush their letters, no columns side by side.
+// pair_rules: the rules of same_column() after nothing_between(), in order: one type size, a clear
+// gap or one pitch apart, and for pieces set flush their letters, no columns side by side.
 // They depend only on the two groups' rectangles and lines, and on the page's measures only where
 // both are single lines.
 bool pair_rules(const GroupSet& set, JoinMemo* memo, const PageText& page, size_t ia, size_t ib, Alignment how,
                 int32_t line, int32_t allowed) {
     const RegionGroup& a = set.groups()[ia];
     const RegionGroup& b = set.groups()[ib];
+    // Every rule must hold and none changes what another finds: the type sizes, told mostly by
+    // the lines already measured, are compared before the gap's rows are read.
+    if (!compatible_type(set, memo, page, ia, ib)) return false;
     if (b.lines.first_top - a.lines.last_bottom - 1 > 0 && !clear_gap(set, a, b, line, allowed) &&
         !one_pitch_apart(set, memo, page, ia, ib, line))
         return false;
-    if (!compatible_type(set, memo, page, ia, ib)) return false;
     // A single line beside lines of another width is compared by its letters, two single lines of
     // different widths by their whole height (a lone capital heading an index has no body band).
     if (how == Alignment::kFlush && !flush_type(set, memo, page, ia, ib)) return false;
