@@ -3,7 +3,12 @@
 #include "regions/line_measures.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace blockseg::host {
 
@@ -11,6 +16,8 @@ namespace {
 
 constexpr int32_t kJoinRowsPerInch = 150;  // blank rows up to dpi / this still belong to one line
 constexpr int32_t kSmallRunPercent = 30;   // a run lower than this share of the median is no line of its own
+constexpr int32_t kRowsPerWord = 64;      // rows in one word of the inked rows' bits
+constexpr int32_t kMostByteMark = 127;    // marks up to this are compared on counts narrowed to bytes
 constexpr int32_t kBodyRowPercent = 40;    // a row of a line's body band holds this share of its fullest row's ink
 
 using Run = LineSpan;
@@ -54,17 +61,46 @@ const int32_t* find_runs(const InkRows& ink, const Rect& box, int32_t dpi, std::
     const int32_t rows = std::max(0, box.bottom - box.top + 1);
     counts.resize(size_t(rows));
     ink.rows_pixels(box.top, box.bottom, box.left, box.right, counts.data());
-    // Run by run: the blank rows before a run of inked ones, then the run, which goes with the
-    // line above when the blank is short.
     const int32_t* const count = counts.data();
     const int32_t mark = ink.mark_rows();
-    for (int32_t k = 0; k < rows;) {
-        const int32_t blank_from = k;
-        while (k < rows && count[k] < mark) ++k;
-        if (k == rows) break;
-        const int32_t blank = k - blank_from;
-        const int32_t first = k;
-        while (k < rows && count[k] >= mark) ++k;
+    // One bit a row, set when the row holds ink (a buffer the thread keeps), so that the runs are
+    // found a word of rows at a time.
+    thread_local std::vector<uint64_t> inked;
+    const size_t words = (size_t(rows) + kRowsPerWord - 1) / kRowsPerWord;
+    inked.assign(words, 0);
+    int32_t k = 0;
+#if defined(__SSE2__)
+    // Sixteen counts at a time, narrowed to bytes with saturation (a mark a byte holds).
+    if (mark <= kMostByteMark) {
+        const __m128i below = _mm_set1_epi8(int8_t(mark - 1));
+        for (; k + 16 <= rows; k += 16) {
+            const __m128i* c = reinterpret_cast<const __m128i*>(count + k);
+            const __m128i lo = _mm_packs_epi32(_mm_loadu_si128(c), _mm_loadu_si128(c + 1));
+            const __m128i hi = _mm_packs_epi32(_mm_loadu_si128(c + 2), _mm_loadu_si128(c + 3));
+            const uint32_t bits = uint32_t(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_packs_epi16(lo, hi), below)));
+            inked[size_t(k) / kRowsPerWord] |= uint64_t(bits) << (k % kRowsPerWord);
+        }
+    }
+#endif
+    for (; k < rows; ++k) inked[size_t(k) / kRowsPerWord] |= uint64_t(count[k] >= mark) << (k % kRowsPerWord);
+    // next_row: the first row from `from` on whose bit is `set` (rows when none is).
+    auto next_row = [&](int32_t from, bool set) {
+        const uint64_t flip = set ? 0 : ~uint64_t{0};
+        size_t w = size_t(from) / kRowsPerWord;
+        uint64_t bits = (inked[w] ^ flip) & (~uint64_t{0} << (from % kRowsPerWord));
+        while (bits == 0) {
+            if (++w == words) return rows;
+            bits = inked[w] ^ flip;
+        }
+        return std::min(rows, int32_t(w * kRowsPerWord) + __builtin_ctzll(bits));
+    };
+    // Run by run: the blank rows before a run of inked ones, then the run, which goes with the
+    // line above when the blank is short.
+    for (k = 0; k < rows;) {
+        const int32_t first = next_row(k, true);
+        if (first == rows) break;
+        const int32_t blank = first - k;
+        k = next_row(first, false);
         if (!runs->empty() && blank <= join) {
             runs->back().bottom = box.top + k - 1;
         } else {
