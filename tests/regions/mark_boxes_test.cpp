@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -211,6 +212,53 @@ TEST(MarkBoxes, NoImageOrWrongDepthHasNoMarks) {
     ASSERT_TRUE(grey);
     pixSetAll(grey.get());
     EXPECT_TRUE(mark_boxes(grey.get()).empty());
+}
+
+// The labelling stops only on marks that are whole: two small squares, a U whose arms meet only in
+// its last row (counted once, when whole) and a bar down the whole part (never whole before the
+// last row, so never counted though it looks small early); the marks of a labelling that does not
+// stop are the part's.
+TEST(MarkBoxes, MarksUnlessCountsOnlyWholeMarks) {
+    PixPtr page(pixCreate(100, 40, 1));
+    ASSERT_TRUE(page);
+    const auto ink = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+        for (int32_t y = t; y <= b; ++y)
+            for (int32_t x = l; x <= r; ++x) pixSetPixel(page.get(), x, y, 1);
+    };
+    ink(10, 2, 12, 4);   // squares
+    ink(20, 3, 22, 5);
+    ink(50, 2, 50, 8);   // the U's arms
+    ink(54, 2, 54, 8);
+    ink(50, 8, 54, 8);   // and its foot
+    ink(60, 0, 60, 39);  // the bar
+    const Rect part{0, 0, 99, 39};
+    const auto short_mark = [](const Rect& r) { return r.bottom - r.top + 1 <= 7; };
+    const auto any_mark = [](const Rect&) { return true; };
+    struct Case {
+        int32_t enough;
+        int32_t every;
+        int32_t tall;
+        bool short_only;  // short_mark, else any_mark
+        bool found;
+    };
+    const Case cases[] = {
+        {3, 1, 1, true, true},    // the squares and the U
+        {4, 1, 1, true, false},   // the bar never counts, the U's arms count once
+        {4, 7, 1, true, false},   // looked at less often
+        {1, 1, 4, false, true},   // the U is tall enough
+        {2, 1, 4, false, false},  // the squares are not, the bar is never whole in time
+    };
+    for (const Case& c : cases) {
+        bool found = !c.found;
+        const std::function<bool(const Rect&)> wanted =
+            c.short_only ? std::function<bool(const Rect&)>(short_mark) : any_mark;
+        const std::vector<Rect> marks = marks_unless(page.get(), part, c.enough, c.every, c.tall, wanted, &found);
+        EXPECT_EQ(found, c.found) << "enough " << c.enough << " every " << c.every << " tall " << c.tall;
+        EXPECT_EQ(marks, c.found ? std::vector<Rect>{} : dilated_mark_boxes(page.get(), part, 1));
+    }
+    bool found = true;
+    EXPECT_TRUE(marks_unless(page.get(), Rect{100, 0, 109, 9}, 1, 1, 1, any_mark, &found).empty());
+    EXPECT_FALSE(found);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ constexpr int32_t kLookInchesPerSide = 2;  // the drawing is looked for this far
 constexpr int32_t kLetterPercent = 40;       // a mark at least this tall, of a line height,
 constexpr int32_t kTallLetterPercent = 130;  // and no longer than this is a letter
 constexpr int32_t kLetters = 3;            // a group with this many letters is text
+constexpr int32_t kChecksPerLine = 4;      // whole letters are looked for this often a line height of rows
 
 // grown: `b` grown by `by` pixels on every side, kept on the page of `rows`.
 Rect grown(const Rect& b, int32_t by, const InkRows& rows) {
@@ -80,20 +81,29 @@ bool blank_around(const InkRows& rows, const Rect& outer, const Rect& inner) {
            rows.count(inner.right + 1, inner.top, outer.right, inner.bottom) == 0;
 }
 
+// checks_every: the rows labelled between two looks for whole letters, for text of `line` pixels.
+int32_t checks_every(int32_t line) { return std::max(1, line / kChecksPerLine); }
+
+// least_letter: the height of the shortest letter for text of `line` pixels (pixels).
+int32_t least_letter(int32_t line) { return (kLetterPercent * line + 99) / 100; }
+
 // is_letter: a mark of letter size for text of `line` pixels.
 bool is_letter(const Rect& r, int32_t line) {
     return std::max(width(r), height(r)) * 100 <= kTallLetterPercent * line && height(r) * 100 >= kLetterPercent * line;
 }
 
-// inner_letters: the letter-sized marks of the page that lie wholly inside `b`, as many as are found
+// has_inner_letters: kLetters or more letter-sized marks of the page lie wholly inside `b`, as found
 // from b's own ink alone: a mark of b's part that touches none of its edge rows and columns has no
 // ink beside it outside the part, so it is a whole mark of the page.  Marks at the edge are left
-// out, so this is at most the count of letters that a wider part finds inside `b`.
-int32_t inner_letters(PIX* ink, const Rect& b, int32_t line) {
-    int32_t letters = 0;
-    for (const Rect& r : dilated_mark_boxes(ink, b, 1))
-        if (r.left > b.left && r.right < b.right && r.top > b.top && r.bottom < b.bottom && is_letter(r, line)) ++letters;
-    return letters;
+// out, so this finds no more letters than a wider part finds inside `b`.  The labelling stops
+// once enough are whole.
+bool has_inner_letters(PIX* ink, const Rect& b, int32_t line) {
+    const auto inner = [&](const Rect& r) {
+        return r.left > b.left && r.right < b.right && r.top > b.top && r.bottom < b.bottom && is_letter(r, line);
+    };
+    bool found = false;
+    const std::vector<Rect> marks = marks_unless(ink, b, kLetters, checks_every(line), least_letter(line), inner, &found);
+    return found || std::count_if(marks.begin(), marks.end(), inner) >= kLetters;
 }
 
 }  // namespace
@@ -124,12 +134,17 @@ void grow_line_art(PIX* ink, GroupSet* set, int32_t line) {
         // of the part around it, and settle most other groups before that part is labelled.
         const Rect around = grown(b, reach, rows);
         if (!may_reach_out(rows, ink, b, around, reach)) continue;
-        if (inner_letters(ink, b, line) >= kLetters) continue;
-        const std::vector<Rect> near = dilated_mark_boxes(ink, around, 1);
+        if (has_inner_letters(ink, b, line)) continue;
+        const auto letter_in = [&](const Rect& r) { return is_letter(r, line) && intersection_area(r, b) == area(r); };
+        bool lettered = false;
+        // Enough letters whole settle it before the rest of the part is labelled.
+        const std::vector<Rect> near =
+            marks_unless(ink, around, kLetters, checks_every(line), least_letter(line), letter_in, &lettered);
+        if (lettered) continue;
         int32_t letters = 0;
         bool far = false;
         for (const Rect& r : near) {
-            if (is_letter(r, line) && intersection_area(r, b) == area(r)) ++letters;
+            if (letter_in(r)) ++letters;
             far = far || (intersection_area(r, b) > 0 && (r.left < b.left - reach + 1 || r.right > b.right + reach - 1 ||
                                                           r.top < b.top - reach + 1 || r.bottom > b.bottom + reach - 1));
         }

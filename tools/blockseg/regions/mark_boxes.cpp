@@ -16,6 +16,8 @@ constexpr int32_t kWordBits = 64;     // pixels in one Word
 constexpr int32_t kPixWordBits = 32;  // pixels in one word of a Leptonica row
 constexpr int32_t kFar = std::numeric_limits<int32_t>::max() / 2;  // a column beyond every row
 constexpr int32_t kEdgesAtOnce = 4;   // edges of a word written before testing for more
+constexpr size_t kMarksPerWord = 1;    // marks started a word of rows labelled, at most, for marks_unless()
+                                       // to go on looking for whole ones
 
 // mirrored: v with its bits in the opposite order.
 constexpr Word mirrored(Word v) {
@@ -41,6 +43,7 @@ struct LabelBuffers {
     std::vector<Run> runs;         // the runs of two rows, each followed by an end marker
     std::vector<uint32_t> parent;  // union-find over labels
     std::vector<Rect> box;         // each root label's rectangle so far
+    std::vector<uint32_t> open;    // labels of marks not yet whole, for RunLabeller::whole_marks()
 };
 
 thread_local LabelBuffers buffers;
@@ -62,6 +65,7 @@ public:
         above_ = b_.runs.data();
         here_ = above_ + most_runs + 1;
         above_[0] = Run{kFar, kFar, 0};  // no row above the first
+        b_.open.clear();
         if (b_.parent.size() < most_runs) {
             b_.parent.resize(most_runs);
             b_.box.resize(most_runs);
@@ -172,6 +176,31 @@ public:
         return out;
     }
 
+    // labels: the labels given so far (each mark's first run, and runs that joined others later).
+    size_t labels() const { return labels_; }
+
+    // whole_marks: how many marks none of whose pixels lie in the row added last (so that no row
+    // below can touch them: their rectangles are final) give true for `wanted`, their rectangles
+    // moved down by `dy`; counted over all calls, each mark once.  A call looks at the marks
+    // started since the last and at those still open then; one less than `tall` rows high is
+    // never wanted.
+    int32_t whole_marks(int32_t dy, int32_t tall, const std::function<bool(const Rect&)>& wanted) {
+        std::vector<uint32_t>& open = b_.open;
+        for (; seen_ < labels_; ++seen_) open.push_back(uint32_t(seen_));
+        size_t still = 0;
+        for (const uint32_t i : open) {
+            if (b_.parent[i] != i) continue;  // joined to another mark, which is looked at itself
+            const Rect& r = b_.box[i];
+            if (r.bottom >= y_ - 1) {
+                open[still++] = i;
+                continue;
+            }
+            if (r.bottom - r.top + 1 >= tall && wanted(Rect{r.left, r.top + dy, r.right, r.bottom + dy})) ++whole_;
+        }
+        open.resize(still);
+        return whole_;
+    }
+
 private:
     // root_of: the root of label `i`, halving the path on the way.
     uint32_t root_of(uint32_t i) {
@@ -187,7 +216,9 @@ private:
     Run* above_ = nullptr;  // the runs of the row above, then an end marker
     Run* here_ = nullptr;   // room for the row being added
     size_t labels_ = 0;
-    int32_t y_ = 0;  // the row added next
+    int32_t y_ = 0;       // the row added next
+    size_t seen_ = 0;     // labels whole_marks() has taken in its open ones
+    int32_t whole_ = 0;   // the marks whole_marks() has counted
 };
 
 // or_shifted: out[x] |= in[x + d] for every pixel x of `n` words (pixels past either end blank).
@@ -461,6 +492,36 @@ bool descent_rows(PIX* page, const Rect& clip, int32_t* top, int32_t* bottom) {
     *top = part.top + best_top;
     *bottom = part.top + best;
     return true;
+}
+
+std::vector<Rect> marks_unless(PIX* page, const Rect& clip, int32_t enough, int32_t every, int32_t tall,
+                               const std::function<bool(const Rect&)>& wanted, bool* found) {
+    *found = false;
+    const PartRows part(page, clip, false);
+    if (part.words == 0) return {};
+    const int32_t words = part.words;
+    LabelBuffers& b = buffers;
+    b.row.resize(2 * size_t(words));
+    Word* row = b.row.data();
+    Word* last = row + words;  // the row labelled before
+    RunLabeller labeller(&b, words);
+    const int32_t period = std::max(1, every);
+    bool looking = true;  // whole marks are still looked for
+    for (int32_t y = 0; y < part.h; ++y) {
+        part.load(y, row);
+        if (y > 0 && same_words(row, last, words)) labeller.add_same_row();
+        else labeller.add_row(row, words, part.x0);
+        std::swap(row, last);
+        if ((y + 1) % period != 0 || y + 1 == part.h || !looking) continue;
+        // More marks than words labelled are specks (dots of grey print, a tint): letters are
+        // seldom whole among them, and looking over each costs more than stopping would spare.
+        looking = labeller.labels() <= size_t(y + 1) * size_t(words) * kMarksPerWord;
+        if (looking && labeller.whole_marks(part.top, tall, wanted) >= enough) {
+            *found = true;
+            return {};
+        }
+    }
+    return labeller.boxes(part.top);
 }
 
 std::vector<Rect> mark_boxes(PIX* pix) {

@@ -5,6 +5,7 @@
 //                           copying or dilating the part as an image
 //   blank_mark_boxes()      the same for the blank pixels of a part of a page (white letters)
 //   unspecked_mark_boxes()  the marks of a part of a page (ink or blank) less most of its specks
+//   marks_unless()          the marks of a part of a page, unless enough marks of a kind come first
 //   descent_rows()          the rows of the longest chain of ink running down a part of a page
 //
 // A figure block can hold a megapixel of drawing; labelling runs of ink row by row (union-find over
@@ -13,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <leptonica/allheaders.h>
@@ -48,6 +50,14 @@ inline constexpr int32_t kSpeckPixels = 2;
 // of a tint or a photograph, which cost most of the labelling there and are no letter); the other
 // marks all come, in their order.
 std::vector<Rect> unspecked_mark_boxes(PIX* page, const Rect& clip, bool blank);
+
+// marks_unless: dilated_mark_boxes(page, clip, 1), unless `enough` (at least 1) of those marks for
+// which `wanted` (given a mark's rectangle, page pixels) holds are found whole first: then the
+// labelling stops there, *found is set and nothing is given.  A mark less than `tall` rows high is
+// never wanted (`wanted` is not asked).  The marks whole so far (none of them in the row labelled
+// last) are looked over every `every` rows.  *found is cleared otherwise.
+std::vector<Rect> marks_unless(PIX* page, const Rect& clip, int32_t enough, int32_t every, int32_t tall,
+                               const std::function<bool(const Rect&)>& wanted, bool* found);
 
 // descent_rows: sets *top and *bottom to the first and last row (page pixels) of a chain of inked
 // pixels of the part `clip` of `page` (1 bpp), each one row below the one before and at most one
