@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "regions/column_rules.h"
 #include "regions/gutter_strip.h"
 
@@ -95,6 +99,29 @@ bool close_enough(Join rule, const Rect& a, const Rect& b, int32_t reach) {
     return rule == Join::kOverlap ? distance < 0 : distance >= 0 && distance <= reach;
 }
 
+// first_sharing_rows: the first position p from `from` on (below n) whose rows tops[p]..bottoms[p]
+// share a row with rows top..bottom; n when none does.
+size_t first_sharing_rows(const int32_t* tops, const int32_t* bottoms, size_t n, size_t from, int32_t top,
+                          int32_t bottom) {
+    size_t p = from;
+#if defined(__SSE2__)
+    // Four positions at a time: each lies wholly below (its top past `bottom`) or wholly above.
+    constexpr size_t kLanes = 4;
+    const __m128i low = _mm_set1_epi32(bottom);
+    const __m128i high = _mm_set1_epi32(top);
+    for (; p + kLanes <= n; p += kLanes) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tops + p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottoms + p));
+        const __m128i apart = _mm_or_si128(_mm_cmpgt_epi32(t, low), _mm_cmpgt_epi32(high, b));
+        const int32_t sharing = ~_mm_movemask_ps(_mm_castsi128_ps(apart)) & 0xf;
+        if (sharing) return p + size_t(__builtin_ctz(uint32_t(sharing)));
+    }
+#endif
+    for (; p < n; ++p)
+        if (tops[p] <= bottom && bottoms[p] >= top) return p;
+    return n;
+}
+
 // text_groups: the indices of the live text groups, in order.
 std::vector<size_t> text_groups(const std::vector<RegionGroup>& groups) {
     std::vector<size_t> out;
@@ -111,6 +138,22 @@ bool join_pass(GroupSet* set, const std::vector<size_t>& text, Join rule, Sweeps
     std::vector<Rect> boxes;
     boxes.reserve(text.size());
     for (const size_t j : text) boxes.push_back(groups[j].box);
+    // Their rows as the sweep found them, side by side, for the search of those sharing rows with a
+    // group: a group's rectangle changes only while it is the one looked at, after every group
+    // before it.
+    std::vector<int32_t> tops;
+    std::vector<int32_t> bottoms;
+    tops.reserve(text.size());
+    bottoms.reserve(text.size());
+    for (const Rect& r : boxes) {
+        tops.push_back(r.top);
+        bottoms.push_back(r.bottom);
+    }
+    // next_sharing: the first position from b on whose rows the group at position a shares, as it is
+    // now; every pair the rules join shares rows (close_enough()).
+    auto next_sharing = [&](size_t a, size_t b) {
+        return first_sharing_rows(tops.data(), bottoms.data(), text.size(), b, boxes[a].top, boxes[a].bottom);
+    };
     // The positions of the groups changed since the rule last found pairs apart: a group that did
     // not change is asked only about these.
     std::vector<size_t> changed;
@@ -145,7 +188,7 @@ bool join_pass(GroupSet* set, const std::vector<size_t>& text, Join rule, Sweeps
             for (; next != changed.end() && !grown; ++next) try_join(*next);
             b = grown ? *(next - 1) + 1 : text.size();
         }
-        for (; b < text.size(); ++b) try_join(b);
+        for (b = next_sharing(a, b); b < text.size(); b = next_sharing(a, b + 1)) try_join(b);
         if (grown) set->measure(i);
         joined = joined || grown;
     }
