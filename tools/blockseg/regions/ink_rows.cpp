@@ -270,21 +270,19 @@ void InkRows::band_words(int32_t y0, int32_t y1, int32_t wl, int32_t wr, int32_t
     const int32_t step = std::max(1, (y1 - y0 + 1) / kSampledRows);
     const int32_t need = std::max(1, (mark + step - 1) / step);
     if (need >= (1 << kCountPlanes)) return;  // more than the sampled rows can reach
-    if (need <= kNarrowLevels && n <= size_t(kLocalWords)) {
-        // A narrow band (a column's word, as reach() asks): each word's levels, as below, in
-        // registers.
+    if (need <= kNarrowLevels) {
+        // A low mark: the levels, as below, in registers, four words at a time down the band's
+        // rows (the words left over one at a time).
         const uint32_t* line = data_ + size_t(y0) * size_t(wpl_) + size_t(wl);
-        if (n == 4) {
-            words_levels4(line, wpl_, y1 - y0 + 1, step, need, out);
-            return;
-        }
-        for (size_t w = 0; w < n; ++w) out[w] = word_levels(line + w, wpl_, y1 - y0 + 1, step, need);
+        size_t w = 0;
+        for (; w + 4 <= n; w += 4) words_levels4(line + w, wpl_, y1 - y0 + 1, step, need, out + w);
+        for (; w < n; ++w) out[w] = word_levels(line + w, wpl_, y1 - y0 + 1, step, need);
         return;
     }
     if (need <= kThresholdRows && n > size_t(kLocalWords)) {
-        // A wide band: at[k], the columns inked in more than k of the sampled rows so far; a row
-        // moves each column up one level where it holds ink, a row of words at a time (the levels
-        // in a buffer the thread keeps).
+        // A wide band, a higher mark: at[k], the columns inked in more than k of the sampled rows
+        // so far; a row moves each column up one level where it holds ink, a row of words at a
+        // time (the levels in a buffer the thread keeps).
         thread_local std::vector<uint32_t> levels;
         levels.assign(n * size_t(need), 0u);
         uint32_t* const at = levels.data();
