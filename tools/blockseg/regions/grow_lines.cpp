@@ -73,8 +73,8 @@ struct Limits {
     int32_t high = page_right;
     for (int32_t k = 0; k < n; ++k) {
         const bool beside = (k != self) & (std::min(bottom[k], own.bottom) >= std::max(top[k], own.top));
-        high = std::min(high, beside & (left[k] > own.right) ? left[k] - 1 : page_right);
-        low = std::max(low, beside & (right[k] < own.left) ? right[k] + 1 : 0);
+        high = std::min(high, (beside & (left[k] > own.right)) ? left[k] - 1 : page_right);
+        low = std::max(low, (beside & (right[k] < own.left)) ? right[k] + 1 : 0);
     }
     return Limits{low, high};
 }
