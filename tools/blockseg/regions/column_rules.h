@@ -37,10 +37,14 @@ struct PageText {
 // JoinMemo: what the column joins measure of a group or a pair of groups, kept while their rectangles
 // stay the same (the same pairs are compared round after round): each group's line pitch, for each
 // pair looked through whether columns stand side by side in it, and for each pair compared the
-// answer of the rules that look at the two groups and the page's measures only.
+// answer of the rules that look at the two groups and the page's measures only.  Its index of
+// rectangles lives in buffers the thread keeps (a page's memo is made anew on every page): one
+// memo at a time on a thread.
 class JoinMemo {
 public:
-    explicit JoinMemo(const GroupSet& set) : set_(set), pitches_(set.groups().size()) {}
+    explicit JoinMemo(const GroupSet& set) : set_(set), pitches_(set.groups().size()), bands_(band_buffers()) {
+        for (std::vector<uint32_t>& band : bands_) band.clear();
+    }
 
     // pitch: the line pitch of group i (line_pitch()), measured again when its rectangle changed.
     int32_t pitch(size_t i) {
@@ -101,7 +105,12 @@ private:
     // index: lists group g under each band its tracked rectangle crosses.
     void index(size_t g);
     std::vector<Rect> boxes_;                    // by group: its rectangle, kTaken when taken
-    std::vector<std::vector<uint32_t>> bands_;   // by band of kBandRows rows: the groups crossing it
+    // band_buffers: the thread's lists of groups by band, kept from page to page.
+    static std::vector<std::vector<uint32_t>>& band_buffers() {
+        thread_local std::vector<std::vector<uint32_t>> buffers;
+        return buffers;
+    }
+    std::vector<std::vector<uint32_t>>& bands_;  // by band of kBandRows rows: the groups crossing it
     std::map<std::pair<size_t, size_t>, Pair> pairs_;
 };
 

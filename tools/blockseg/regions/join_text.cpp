@@ -135,16 +135,17 @@ bool join_pass(GroupSet* set, const std::vector<size_t>& text, Join rule, Sweeps
     std::vector<RegionGroup>& groups = set->groups();
     // Their rectangles by text position, kept up to date as groups grow, for the quick look at
     // whether two lie close enough for the rule to be asked.
-    std::vector<Rect> boxes;
-    boxes.reserve(text.size());
+    // (Buffers the thread keeps, as the following ones: a page's sweeps are many.)
+    thread_local std::vector<Rect> boxes;
+    boxes.clear();
     for (const size_t j : text) boxes.push_back(groups[j].box);
     // Their rows as the sweep found them, side by side, for the search of those sharing rows with a
     // group: a group's rectangle changes only while it is the one looked at, after every group
     // before it.
-    std::vector<int32_t> tops;
-    std::vector<int32_t> bottoms;
-    tops.reserve(text.size());
-    bottoms.reserve(text.size());
+    thread_local std::vector<int32_t> tops;
+    thread_local std::vector<int32_t> bottoms;
+    tops.clear();
+    bottoms.clear();
     for (const Rect& r : boxes) {
         tops.push_back(r.top);
         bottoms.push_back(r.bottom);
@@ -156,7 +157,8 @@ bool join_pass(GroupSet* set, const std::vector<size_t>& text, Join rule, Sweeps
     };
     // The positions of the groups changed since the rule last found pairs apart: a group that did
     // not change is asked only about these.
-    std::vector<size_t> changed;
+    thread_local std::vector<size_t> changed;
+    changed.clear();
     for (size_t b = 0; b < text.size(); ++b)
         if (sweeps->changed(rule, text[b])) changed.push_back(b);
     for (size_t a = 0; a < text.size(); ++a) {
@@ -356,13 +358,14 @@ private:
 bool column_pass(GroupSet* set, const std::vector<size_t>& text, Sweeps* sweeps, JoinMemo* memo, const PageText& page) {
     bool joined = false;
     std::vector<RegionGroup>& groups = set->groups();
-    std::vector<ColumnSlot> slots;
-    slots.reserve(text.size());
+    // (Buffers the thread keeps: a page's sweeps are many.)
+    thread_local std::vector<ColumnSlot> slots;
+    slots.clear();
     for (const size_t j : text)
         slots.push_back(ColumnSlot{groups[j].box.left, groups[j].box.top, groups[j].box.right, groups[j].figure, groups[j].alive});
     ColumnSearch search(slots, text);
     memo->track_boxes();
-    std::vector<size_t> below;  // group indices
+    thread_local std::vector<size_t> below;  // group indices
     for (size_t a = 0; a < text.size(); ++a) {
         const size_t i = text[a];
         if (!slots[a].alive) continue;
@@ -407,8 +410,11 @@ int32_t counted_median(std::vector<Counted>& values) {
 // page_text: the measures of PageText over the live text groups of `set`, each group counted once
 // per line (its height), once per gap between two lines (gap and pitch).
 PageText page_text(const GroupSet& set, JoinMemo* memo) {
-    std::vector<Counted> gaps;
-    std::vector<Counted> pitches;
+    // (Buffers the thread keeps: the measures are taken before each sweep of column joins.)
+    thread_local std::vector<Counted> gaps;
+    thread_local std::vector<Counted> pitches;
+    gaps.clear();
+    pitches.clear();
     const std::vector<RegionGroup>& groups = set.groups();
     for (size_t i = 0; i < groups.size(); ++i) {
         const RegionGroup& g = groups[i];
