@@ -161,7 +161,7 @@ bool clear_gap(const GroupSet& set, const RegionGroup& above, const RegionGroup&
     const int32_t rule_length = kRuleLengthPercent * line / 100;
     // The rows' counts in one question: the same gap is looked through again for one pitch apart.
     thread_local std::vector<int32_t> counts;
-    counts.assign(size_t(bottom - top + 1), 0);
+    counts.resize(size_t(bottom - top + 1));  // every entry written by rows_pixels()
     set.ink().rows_pixels(top, bottom, left, right, counts.data());
     int32_t blank = 0;
     int32_t run = 0;

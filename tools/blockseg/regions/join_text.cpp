@@ -230,7 +230,7 @@ bool stretched_space(const GroupSet& set, size_t ia, size_t ib) {
     if (below > limit) return false;
     // The rows' inked pixels from a's and b's foot to the limit, counted in one question.
     thread_local std::vector<int32_t> counts;
-    counts.assign(size_t(limit - below + 1), 0);
+    counts.resize(size_t(limit - below + 1));  // every entry written by rows_pixels()
     ink.rows_pixels(below, limit, l.box.left, r.box.right, counts.data());
     auto pixels = [&](int32_t y) { return counts[size_t(y - below)]; };
     auto rule = [&](int32_t y) { return int64_t(pixels(y)) * 100 >= int64_t(kRuleRowPercent) * span; };

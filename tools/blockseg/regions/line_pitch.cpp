@@ -68,7 +68,7 @@ int32_t line_pitch(const InkRows& ink, const Rect& box, int32_t dpi) {
     int32_t tallest = 0;
     // Every row's ink within the box, counted in one call, then one bit a row.
     const size_t rows = size_t(std::max(0, box.bottom - box.top + 1));
-    counts.assign(rows, 0);
+    counts.resize(rows);  // every entry written by rows_pixels()
     ink.rows_pixels(box.top, box.bottom, box.left, box.right, counts.data());
     inked.assign((rows + kWordRows - 1) / kWordRows, 0);
     for (size_t w = 0; w < inked.size(); ++w)
