@@ -35,22 +35,9 @@ uint64_t load_window(const uint8_t* row, int32_t row_bytes, int32_t offset) {
     return w;
 }
 
-// Bytes of a row tested for ink at a time: four words, one branch.
-constexpr int32_t kWhiteTestBytes = 32;
-
-// any_ink32: whether the kWhiteTestBytes bytes at p hold ink: four word loads, one branch.
-inline bool any_ink32(const uint8_t* p) {
-    uint64_t a, b, c, d;
-    std::memcpy(&a, p, sizeof a);
-    std::memcpy(&b, p + 8, sizeof b);
-    std::memcpy(&c, p + 16, sizeof c);
-    std::memcpy(&d, p + 24, sizeof d);
-    return ((a | b) | (c | d)) != 0;
-}
-
 bool row_is_white(const uint8_t* row, int32_t bytes) {
     int32_t i = 0;
-    for (; i + kWhiteTestBytes <= bytes; i += kWhiteTestBytes)
+    for (; i + kInkTestBytes <= bytes; i += kInkTestBytes)
         if (any_ink32(row + i)) return false;
     for (; i + 8 <= bytes; i += 8) {
         uint64_t w;

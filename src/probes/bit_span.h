@@ -24,6 +24,19 @@ inline uint64_t load_msb_first(const uint8_t* p) {
     return v;
 }
 
+// Bytes of a packed line tested for ink at once by any_ink32: four 64-bit words, one branch.
+inline constexpr int32_t kInkTestBytes = 32;
+
+// any_ink32: whether the kInkTestBytes bytes at p hold any ink (their byte order does not matter).
+inline bool any_ink32(const uint8_t* p) {
+    uint64_t a, b, c, d;
+    std::memcpy(&a, p, sizeof a);
+    std::memcpy(&b, p + 8, sizeof b);
+    std::memcpy(&c, p + 16, sizeof c);
+    std::memcpy(&d, p + 24, sizeof d);
+    return ((a | b) | (c | d)) != 0;
+}
+
 // ink_reaches: adds the ink pixels of w to *count; 1 once *count has reached n.
 inline int ink_reaches(uint64_t w, int32_t n, int32_t* count) {
 #if defined(__POPCNT__)
@@ -80,7 +93,7 @@ public:
         // White words add nothing: while whole words remain, kWhiteSkipWords of them are tested
         // together, with one branch, before any is counted.
         for (; remaining > kWhiteSkipWords * 64; remaining -= kWhiteSkipWords * 64) {
-            if (any_ink(p + 8)) break;
+            if (any_ink32(p + 8)) break;
             p += 8 * kWhiteSkipWords;
         }
         for (; remaining > 0; remaining -= 64) {
@@ -95,17 +108,7 @@ public:
 private:
     // Words of a line tested for ink at once by reaches_after_first.
     static constexpr int32_t kWhiteSkipWords = 4;
-
-    // any_ink: whether the kWhiteSkipWords words at p hold any ink (their byte order does not
-    // matter to that).
-    static bool any_ink(const uint8_t* p) {
-        uint64_t a, b, c, d;
-        std::memcpy(&a, p, sizeof a);
-        std::memcpy(&b, p + 8, sizeof b);
-        std::memcpy(&c, p + 16, sizeof c);
-        std::memcpy(&d, p + 24, sizeof d);
-        return ((a | b) | (c | d)) != 0;
-    }
+    static_assert(kWhiteSkipWords * 8 == kInkTestBytes, "one any_ink32 test a skip");
 
     // first_word_mask: the pixels of the first word from pixel skip on, up to `remaining` pixels.
     static uint64_t first_word_mask(int32_t skip, int32_t remaining) {
