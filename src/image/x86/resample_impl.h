@@ -61,25 +61,6 @@ __attribute__((target("avx2"), always_inline)) inline uint32_t gather_four(const
     return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(picked, mask), mask)));
 }
 
-// resample_pairs_by_two: a PairResampler, the two pairs of a record at a time, one in each half of
-// a 32-byte vector; a pair without its partner in the run goes through resample_pairs.
-__attribute__((target("avx2"))) void resample_pairs_by_two(const PairRecipes* pairs, int32_t first,
-                                                           int32_t count, const uint8_t* src,
-                                                           uint8_t* dst_row) {
-    const int32_t end = first + count;
-    int32_t j = first;
-    if ((j & 1) != 0 && j < end) resample_pairs(pairs, j++, 1, src, dst_row);
-    for (; j + 3 < end; j += 4) {
-        const uint64_t eight = uint64_t{gather_four(pairs[j >> 1], src)} | uint64_t{gather_four(pairs[(j >> 1) + 1], src)} << 32;
-        std::memcpy(dst_row + 2 * j, &eight, sizeof eight);  // x86 stores the lowest byte first
-    }
-    for (; j + 1 < end; j += 2) {
-        const uint32_t four = gather_four(pairs[j >> 1], src);
-        std::memcpy(dst_row + 2 * j, &four, sizeof four);
-    }
-    resample_pairs(pairs, j, end - j, src, dst_row);
-}
-
 // gather_four_shared: gather_four for a record whose two pairs share their 16 source bytes (both
 // offsets equal): one load, broadcast to both halves.
 __attribute__((target("avx2"), always_inline)) inline uint32_t gather_four_shared(const PairRecipes& r,
@@ -92,24 +73,50 @@ __attribute__((target("avx2"), always_inline)) inline uint32_t gather_four_share
     return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(picked, mask), mask)));
 }
 
-// resample_shared_pairs_by_two: resample_pairs_by_two for recipes whose every record that lies
-// whole in the run shares its source bytes (plan_row_resampling makes them so where it can).
-__attribute__((target("avx2"))) void resample_shared_pairs_by_two(const PairRecipes* pairs, int32_t first,
-                                                                  int32_t count, const uint8_t* src,
-                                                                  uint8_t* dst_row) {
+// gather_record: gather_four, or gather_four_shared when kShared.
+template <bool kShared>
+__attribute__((target("avx2"), always_inline)) inline uint32_t gather_record(const PairRecipes& r,
+                                                                           const uint8_t* src) {
+    if constexpr (kShared) return gather_four_shared(r, src);
+    else return gather_four(r, src);
+}
+
+// resample_records_by_two: a PairResampler, the two pairs of a record at a time, one in each half
+// of a 32-byte vector, their four bytes from gather_four (kShared: gather_four_shared); a pair
+// without its partner in the run goes through resample_pairs.
+template <bool kShared>
+__attribute__((target("avx2"), always_inline)) inline void resample_records_by_two(const PairRecipes* pairs,
+                                                                                 int32_t first, int32_t count,
+                                                                                 const uint8_t* src,
+                                                                                 uint8_t* dst_row) {
     const int32_t end = first + count;
     int32_t j = first;
     if ((j & 1) != 0 && j < end) resample_pairs(pairs, j++, 1, src, dst_row);
     for (; j + 3 < end; j += 4) {
-        const uint64_t eight = uint64_t{gather_four_shared(pairs[j >> 1], src)} |
-                               uint64_t{gather_four_shared(pairs[(j >> 1) + 1], src)} << 32;
-        std::memcpy(dst_row + 2 * j, &eight, sizeof eight);
+        const uint64_t eight = uint64_t{gather_record<kShared>(pairs[j >> 1], src)} |
+                               uint64_t{gather_record<kShared>(pairs[(j >> 1) + 1], src)} << 32;
+        std::memcpy(dst_row + 2 * j, &eight, sizeof eight);  // x86 stores the lowest byte first
     }
     for (; j + 1 < end; j += 2) {
-        const uint32_t four = gather_four_shared(pairs[j >> 1], src);
+        const uint32_t four = gather_record<kShared>(pairs[j >> 1], src);
         std::memcpy(dst_row + 2 * j, &four, sizeof four);
     }
     resample_pairs(pairs, j, end - j, src, dst_row);
+}
+
+// resample_pairs_by_two: resample_records_by_two with a load for each pair.
+__attribute__((target("avx2"))) void resample_pairs_by_two(const PairRecipes* pairs, int32_t first,
+                                                           int32_t count, const uint8_t* src,
+                                                           uint8_t* dst_row) {
+    resample_records_by_two<false>(pairs, first, count, src, dst_row);
+}
+
+// resample_shared_pairs_by_two: resample_records_by_two for recipes whose every record that lies
+// whole in the run shares its source bytes (plan_row_resampling makes them so where it can).
+__attribute__((target("avx2"))) void resample_shared_pairs_by_two(const PairRecipes* pairs, int32_t first,
+                                                                  int32_t count, const uint8_t* src,
+                                                                  uint8_t* dst_row) {
+    resample_records_by_two<true>(pairs, first, count, src, dst_row);
 }
 
 // extract_window: the 8 source bytes from offset on as one word, first byte most significant,
