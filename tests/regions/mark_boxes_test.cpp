@@ -32,6 +32,29 @@ std::vector<Rect> flood_boxes(PIX* pix) {
     return out;
 }
 
+// random_page: a kWidth x kHeight page with each pixel inked with `percent` % chance, from `seed`.
+PixPtr random_page(uint32_t seed, int32_t percent) {
+    std::mt19937 random(seed);
+    PixPtr page(pixCreate(kWidth, kHeight, 1));
+    if (!page) return page;
+    std::uniform_int_distribution<int32_t> roll(0, 99);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            if (roll(random) < percent) pixSetPixel(page.get(), x, y, 1);
+    return page;
+}
+
+// cut_out: the part of `page` cut out as an image of its own (a part reaching past the page is cut
+// at its edges).
+PixPtr cut_out(PIX* page, const Rect& part) {
+    const int32_t right = std::min(part.right, pixGetWidth(page) - 1);
+    const int32_t bottom = std::min(part.bottom, pixGetHeight(page) - 1);
+    BOX* box = boxCreate(part.left, part.top, right - part.left + 1, bottom - part.top + 1);
+    PixPtr cut(pixClipRectangle(page, box, nullptr));
+    boxDestroy(&box);
+    return cut;
+}
+
 // set_pad_bits: inks the bits past the last pixel of every row, which no mark may take in.
 void set_pad_bits(PIX* pix) {
     const int32_t wpl = pixGetWpl(pix);
@@ -77,23 +100,14 @@ TEST(MarkBoxes, PartsJoinedOnlyDiagonallyOrLowDown) {
 // image, for odd and even bricks (one wider than a word of pixels), parts starting inside a word or
 // at the page's edges, and a part reaching past the page.
 TEST(MarkBoxes, DilatedPartAgreesWithLeptonicaDilation) {
-    std::mt19937 random(11);
-    PixPtr page(pixCreate(kWidth, kHeight, 1));
+    PixPtr page = random_page(11, 4);
     ASSERT_TRUE(page);
-    std::uniform_int_distribution<int32_t> roll(0, 99);
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x)
-            if (roll(random) < 4) pixSetPixel(page.get(), x, y, 1);
     set_pad_bits(page.get());
     const Rect parts[] = {{0, 0, kWidth - 1, kHeight - 1}, {37, 5, 250, 90}, {64, 0, 95, 31},
                           {3, 50, 40, kHeight - 1}, {270, 10, kWidth + 40, kHeight + 9}};
     for (const Rect& part : parts) {
         for (const int32_t size : {1, 2, 3, 4, 5, 130}) {
-            const int32_t right = std::min(part.right, kWidth - 1);
-            const int32_t bottom = std::min(part.bottom, kHeight - 1);
-            BOX* box = boxCreate(part.left, part.top, right - part.left + 1, bottom - part.top + 1);
-            PixPtr cut(pixClipRectangle(page.get(), box, nullptr));
-            boxDestroy(&box);
+            PixPtr cut = cut_out(page.get(), part);
             ASSERT_TRUE(cut);
             PixPtr grown(pixDilateBrick(nullptr, cut.get(), size, size));
             ASSERT_TRUE(grown);
@@ -110,20 +124,11 @@ TEST(MarkBoxes, DilatedPartAgreesWithLeptonicaDilation) {
 // The blank pixels of a part, labelled on the page, give the marks of the part cut out and
 // inverted: nothing outside the part joins them, pad bits included.
 TEST(MarkBoxes, BlankPartAgreesWithInvertedCut) {
-    std::mt19937 random(13);
-    PixPtr page(pixCreate(kWidth, kHeight, 1));
+    PixPtr page = random_page(13, 75);
     ASSERT_TRUE(page);
-    std::uniform_int_distribution<int32_t> roll(0, 99);
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x)
-            if (roll(random) < 75) pixSetPixel(page.get(), x, y, 1);
     const Rect parts[] = {{0, 0, kWidth - 1, kHeight - 1}, {37, 5, 250, 90}, {270, 10, kWidth + 40, kHeight + 9}};
     for (const Rect& part : parts) {
-        const int32_t right = std::min(part.right, kWidth - 1);
-        const int32_t bottom = std::min(part.bottom, kHeight - 1);
-        BOX* box = boxCreate(part.left, part.top, right - part.left + 1, bottom - part.top + 1);
-        PixPtr cut(pixClipRectangle(page.get(), box, nullptr));
-        boxDestroy(&box);
+        PixPtr cut = cut_out(page.get(), part);
         ASSERT_TRUE(cut);
         pixInvert(cut.get(), cut.get());
         std::vector<Rect> expected = flood_boxes(cut.get());
@@ -151,13 +156,8 @@ bool ring_clear(PIX* page, const Rect& part, int32_t x, int32_t y) {
 // a clear ring, in the same order: on a sparse page (isolated dots, pairs and bigger marks, some
 // dots a pixel apart) and on its inverse for its blank pixels, and at the part's edges.
 TEST(MarkBoxes, SpecksWithClearRingsAreLeftOut) {
-    std::mt19937 random(17);
-    PixPtr page(pixCreate(kWidth, kHeight, 1));
+    PixPtr page = random_page(17, 12);
     ASSERT_TRUE(page);
-    std::uniform_int_distribution<int32_t> roll(0, 99);
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x)
-            if (roll(random) < 12) pixSetPixel(page.get(), x, y, 1);
     PixPtr inverse(pixInvert(nullptr, page.get()));
     ASSERT_TRUE(inverse);
     set_pad_bits(page.get());
