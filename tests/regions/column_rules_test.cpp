@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "input/pix_ptr.h"
+#include "regions/draw_ink.h"
 #include "pipeline/page_result.h"
 #include "regions/column_rules.h"
 #include "regions/ink_rows.h"
@@ -25,12 +26,6 @@ constexpr int32_t kLeft = 300;  // the pieces' columns: a left cell, a gutter, a
 constexpr int32_t kCellEnd = 800;
 constexpr int32_t kCellStart = 1100;
 constexpr int32_t kRight = 1500;
-
-void ink(PIX* pix, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    BOX* box = boxCreate(left, top, right - left + 1, bottom - top + 1);
-    pixSetInRect(pix, box);
-    boxDestroy(&box);
-}
 
 // words: a line of words from left to right (exclusive) at row top.
 void words(PIX* pix, int32_t left, int32_t right, int32_t top) {

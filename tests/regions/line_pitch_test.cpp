@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "input/pix_ptr.h"
+#include "regions/draw_ink.h"
 #include "regions/ink_rows.h"
 #include "regions/line_pitch.h"
 
@@ -15,12 +16,6 @@ constexpr int32_t kWidth = 800;
 constexpr int32_t kHeight = 600;
 constexpr int32_t kLine = 30;   // height of a drawn line, pixels
 constexpr int32_t kPitch = 42;  // first row of one line to the first row of the next
-
-void ink(PIX* pix, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    BOX* box = boxCreate(left, top, right - left + 1, bottom - top + 1);
-    pixSetInRect(pix, box);
-    boxDestroy(&box);
-}
 
 TEST(LinePitch, MeasuredFromTheTopsOfWholeLines) {
     struct Case {
