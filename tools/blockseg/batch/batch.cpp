@@ -61,9 +61,6 @@ struct Run {
     std::atomic<int64_t> done{0}, failed{0};
     std::atomic<bool> usage_failure{false};  // a page failed because of an option
     MemoryBudget memory;                     // bytes the pages in flight hold
-    // Whether pages run on several threads at once: only then is a worker's first page worth its
-    // warmed buffers (alone, the zero-page copies flush no other core, and warming costs more).
-    bool several_workers = false;
 
     explicit Run(const Options& o)
         : options(o), memory(o.max_memory > 0 ? o.max_memory : default_memory_budget()) {}
@@ -159,7 +156,6 @@ void run_page(Run& run, size_t seq) {
         int64_t bytes;
         ~Held() { budget.release(bytes); }
     } held{run.memory, footprint};
-    if (run.several_workers) warm_page_buffers(footprint);
     PipelineOptions pipeline = run.pipeline;
     pipeline.overlay = !task.overlay.empty();
     PageOutcome outcome;
@@ -323,7 +319,6 @@ int run_batch(const Options& options) {
         }
     }
 
-    run.several_workers = options.jobs > 1 && run.plan.tasks.size() > 1;
     Messages::enable_progress(total, run.plan.failed_inputs());
     parallel_for(run.plan.tasks.size(), options.jobs, [&run](size_t seq) { run_page(run, seq); });
     const int signo = interrupt_signal();
