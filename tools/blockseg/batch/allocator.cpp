@@ -17,6 +17,11 @@ constexpr int kLargestArenaBlock = 32 << 20;
 // Free memory at the top of an arena is given back only beyond this much: more than the buffers of
 // one page, so that they are not given back and faulted in again page after page.
 constexpr int kKeptFreeMemory = 64 << 20;
+// Bytes a worker thread's arena is made writable beyond its first request when the allocator makes
+// it: more than the buffers of one page, so that the arena does not grow by a call to the kernel
+// (each a change of the process's memory map, which waits for every other thread's page faults) for
+// every few of its first page's buffers.  Only made writable: the memory is mapped when first used.
+constexpr int kArenaHeadroom = 16 << 20;
 
 }  // namespace
 
@@ -24,6 +29,7 @@ void keep_page_buffers() {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, kLargestArenaBlock);
     mallopt(M_TRIM_THRESHOLD, kKeptFreeMemory);
+    mallopt(M_TOP_PAD, kArenaHeadroom);
 #endif
 }
 
