@@ -39,6 +39,8 @@ namespace {
 
 // The command's batch: copies of the sample page, and rounds per -j value (the best one counts).
 constexpr int32_t kBatchPages = 150;
+// The same on a batch ten times as large, where the run's start weighs a tenth as much.
+constexpr int32_t kLargeBatchPages = 1500;
 constexpr int32_t kBatchRounds = 3;
 // The command on every kind of input: copies of the sample page per kind, and interleaved rounds (the
 // median counts).
@@ -153,13 +155,16 @@ int main(int argc, char** argv) {
         inputs.batch = time_command_batches(command, sample_path(), kBatchPages, counts,
                                             settings.repetitions > 1 ? kBatchRounds : 1);
         if (!inputs.batch.problem.empty()) std::fprintf(stderr, "blockseg_bench: %s\n", inputs.batch.problem.c_str());
+        const CommandBatch large = time_command_batches(command, sample_path(), kLargeBatchPages, counts,
+                                                        settings.repetitions > 1 ? kBatchRounds : 1, false);
+        if (!large.problem.empty()) std::fprintf(stderr, "blockseg_bench: %s\n", large.problem.c_str());
         const std::vector<LoopScaling> machine = arithmetic_scaling(counts, kBatchRounds);
         const InputKinds kinds = time_input_kinds(command, sample_path(), kKindPages,
                                                   settings.repetitions > 1 ? kKindRounds : 1);
         if (!kinds.problem.empty()) std::fprintf(stderr, "blockseg_bench: %s\n", kinds.problem.c_str());
         std::cout << "load average " << load_at_start << '\n'
-                  << command_batch_section(inputs) << input_kinds_section(kinds, inputs.batch, machine);
-        return kinds.problem.empty() && inputs.batch.problem.empty() ? 0 : 1;
+                  << command_batch_section(inputs) << input_kinds_section(kinds, inputs.batch, large, machine);
+        return kinds.problem.empty() && inputs.batch.problem.empty() && large.problem.empty() ? 0 : 1;
     }
 #endif
     // Every page is drawn before the first measurement.
@@ -198,8 +203,11 @@ int main(int argc, char** argv) {
         const InputKinds kinds = time_input_kinds(command, sample_path(), kKindPages,
                                                   settings.repetitions > 1 ? kKindRounds : 1);
         if (!kinds.problem.empty()) std::fprintf(stderr, "blockseg_bench: %s\n", kinds.problem.c_str());
+        const CommandBatch large = time_command_batches(command, sample_path(), kLargeBatchPages, thread_counts(),
+                                                        settings.repetitions > 1 ? kBatchRounds : 1, false);
+        if (!large.problem.empty()) std::fprintf(stderr, "blockseg_bench: %s\n", large.problem.c_str());
         const std::vector<LoopScaling> machine = arithmetic_scaling(thread_counts(), kBatchRounds);
-        kinds_section = input_kinds_section(kinds, inputs.batch, machine);
+        kinds_section = input_kinds_section(kinds, inputs.batch, large, machine);
     }
 #endif
     inputs.repetitions = settings.repetitions;

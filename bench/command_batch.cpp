@@ -59,7 +59,7 @@ fs::path make_temp_dir() {
 }  // namespace
 
 CommandBatch time_command_batches(const std::string& command, const std::string& page, int32_t pages,
-                                  const std::vector<int32_t>& jobs, int32_t rounds) {
+                                  const std::vector<int32_t>& jobs, int32_t rounds, bool processes) {
     CommandBatch batch;
     batch.command = command;
     batch.pages = pages;
@@ -108,7 +108,7 @@ CommandBatch time_command_batches(const std::string& command, const std::string&
     };
     for (const int32_t n : jobs) {
         std::vector<std::vector<std::string>> separate;
-        if (n > 1 && n <= pages)
+        if (processes && n > 1 && n <= pages)
             for (const std::string& share : share_lists(n)) separate.push_back(batch_args(1, share));
         double best = -1, best_separate = -1;
         for (int32_t r = 0; r < rounds; ++r) {

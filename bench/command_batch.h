@@ -28,10 +28,10 @@ struct CommandBatch {
 
 // time_command_batches: writes `pages` copies of the page file into a fresh temporary directory and
 // runs `command -q -j N -o OUT/ --files-from LIST` on them for every N of jobs, `rounds` times each;
-// the directory is removed afterwards.  Each round of an N also runs the same pages as N processes of
-// `-j 1`, each on its own share of the list, right after the -j N run.  The command is started
-// directly, without a shell.
+// the directory is removed afterwards.  With `processes`, each round of an N also runs the same pages
+// as N processes of `-j 1`, each on its own share of the list, right after the -j N run.  The command
+// is started directly, without a shell.
 CommandBatch time_command_batches(const std::string& command, const std::string& page, int32_t pages,
-                                  const std::vector<int32_t>& jobs, int32_t rounds);
+                                  const std::vector<int32_t>& jobs, int32_t rounds, bool processes = true);
 
 }  // namespace blockseg::bench

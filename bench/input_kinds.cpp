@@ -212,27 +212,62 @@ uint64_t spin(uint64_t seed, int64_t steps) {
 // Steps of the arithmetic loop per thread: about a tenth of a second on one core.
 constexpr int64_t kSpinSteps = 200'000'000;
 
+// Words of the busy loop's block: 16 KiB, well inside any core's first-level data cache.
+constexpr size_t kBusyBlockWords = 2048;
+// Steps of the busy loop per thread (four chains of a quarter each): about a tenth of a second.
+constexpr int64_t kBusySteps = 400'000'000;
+
+// busy_spin: four independent chains of multiply-add, each step adding a word of a small block, so
+// that the core's multiplier and loads are kept busy rather than waiting on one chain's latency.
+uint64_t busy_spin(uint64_t seed, int64_t steps) {
+    uint64_t block[kBusyBlockWords];
+    for (size_t i = 0; i < kBusyBlockWords; ++i) block[i] = (seed + i) * 0x9E3779B97F4A7C15ull;
+    uint64_t a = seed | 1, b = a + 2, c = a + 4, d = a + 6;
+    constexpr uint64_t kMultiplier = 6364136223846793005ull;
+    for (int64_t i = 0; i < steps; i += 4) {
+        const size_t j = size_t(i) & (kBusyBlockWords - 1);
+        a = a * kMultiplier + block[j];
+        b = b * kMultiplier + block[j + 1];
+        c = c * kMultiplier + block[j + 2];
+        d = d * kMultiplier + block[j + 3];
+    }
+    return a ^ b ^ c ^ d;
+}
+
+// loop_seconds: the best wall time of `rounds` rounds of loop(seed) on n threads at once.
+template <typename Loop>
+double loop_seconds(int32_t n, int32_t rounds, Loop loop) {
+    double best = -1;
+    for (int32_t r = 0; r < rounds; ++r) {
+        std::vector<std::thread> pool;
+        std::vector<uint64_t> results(static_cast<size_t>(n));
+        const auto start = Clock::now();
+        for (int32_t t = 0; t < n; ++t) pool.emplace_back([&results, &loop, t] { results[size_t(t)] = loop(uint64_t(t)); });
+        for (std::thread& t : pool) t.join();
+        const double seconds = ms_since(start) / 1e3;
+        static volatile uint64_t kept;  // the results are used, so the loops are not dropped
+        for (const uint64_t v : results) kept = kept ^ v;
+        if (best < 0 || seconds < best) best = seconds;
+    }
+    return best;
+}
+
 }  // namespace
 
 std::vector<LoopScaling> arithmetic_scaling(const std::vector<int32_t>& threads, int32_t rounds) {
     std::vector<LoopScaling> out;
-    double one = 0;  // seconds of one thread's loop
+    double one = 0, busy_one = 0;  // seconds of one thread's loops
+    const auto waiting = [](uint64_t seed) { return spin(seed, kSpinSteps); };
+    const auto busy = [](uint64_t seed) { return busy_spin(seed, kBusySteps); };
     for (const int32_t n : threads) {
-        double best = -1;
-        for (int32_t r = 0; r < rounds; ++r) {
-            std::vector<std::thread> pool;
-            std::vector<uint64_t> results(static_cast<size_t>(n));
-            const auto start = Clock::now();
-            for (int32_t t = 0; t < n; ++t)
-                pool.emplace_back([&results, t] { results[size_t(t)] = spin(uint64_t(t), kSpinSteps); });
-            for (std::thread& t : pool) t.join();
-            const double seconds = ms_since(start) / 1e3;
-            static volatile uint64_t kept;  // the results are used, so the loops are not dropped
-            for (const uint64_t v : results) kept = kept ^ v;
-            if (best < 0 || seconds < best) best = seconds;
+        const double best = loop_seconds(n, rounds, waiting);
+        const double busy_best = loop_seconds(n, rounds, busy);
+        if (n == 1) {
+            one = best;
+            busy_one = busy_best;
         }
-        if (n == 1) one = best;
-        out.push_back({n, one > 0 && best > 0 ? one / best : 0});
+        out.push_back({n, one > 0 && best > 0 ? one / best : 0,
+                       busy_one > 0 && busy_best > 0 ? busy_one / busy_best : 0});
     }
     return out;
 }
@@ -314,13 +349,17 @@ InputKinds time_input_kinds(const std::string& command, const std::string& sampl
     return out;
 }
 
-std::string input_kinds_section(const InputKinds& in, const CommandBatch& batch,
+std::string input_kinds_section(const InputKinds& in, const CommandBatch& batch, const CommandBatch& large,
                                 const std::vector<LoopScaling>& machine) {
     std::ostringstream md;
     if (!batch.runs.empty() && !machine.empty()) {
-        double one = -1;
-        for (const BatchRun& r : batch.runs)
-            if (r.jobs == 1) one = r.seconds;
+        // one_job: the seconds of a series' -j 1 run, or -1.
+        const auto one_job = [](const CommandBatch& series) {
+            for (const BatchRun& r : series.runs)
+                if (r.jobs == 1) return r.seconds;
+            return -1.0;
+        };
+        const double one = one_job(batch), large_one = one_job(large);
         md << "\n## Scaling of the command and of the machine\n\n"
            << "The command's pages per second at `-j N` on the batch above, against N × `-j 1`, beside the "
               "same ratio for the same pages shared out to N separate processes of `-j 1` started together "
@@ -328,18 +367,37 @@ std::string input_kinds_section(const InputKinds& in, const CommandBatch& batch,
               "the machine gives that many pages at once, caches and memory included) and for a loop of "
               "integer arithmetic on N threads that touches no memory (the best of 3 rounds, in the same "
               "run).\n\n"
-           << "| -j | command | N processes of `-j 1` | command / processes | arithmetic loop | command / loop |\n"
-           << "|---|---|---|---|---|---|\n";
-        const auto ratio = [](double a, double b) { return b > 0 ? fixed(a / b, 2) : std::string("-"); };
+           << "Two more columns of the machine and of the command. The busy loop keeps a core's units busy "
+              "(four independent chains of multiply-add fed from 16 KiB that stay in the core's first-level "
+              "cache), as the command's own loops do; the arithmetic loop above waits on one chain and "
+              "leaves them idle, so it does not see processors that share a physical core's units, and the "
+              "busy one does. On "
+           << large.pages << " pages (the best of " << large.rounds
+           << " rounds) each worker takes " << large.pages / std::max(1, batch.pages)
+           << " times as many pages as on the batch above, so the run's start (the program's loading, its "
+              "threads' start, each worker's first page on fresh memory) weighs a tenth as much: that column "
+              "is the command's throughput on long batches, the batch above its time on a short one.\n\n"
+           << "| -j | command | N processes of `-j 1` | command / processes | arithmetic loop | command / loop "
+              "| busy loop | command / busy loop | command, " << large.pages << " pages | " << large.pages
+           << " pages / busy loop |\n"
+           << "|---|---|---|---|---|---|---|---|---|---|\n";
+        const auto ratio = [](double a, double b) { return a > 0 && b > 0 ? fixed(a / b, 2) : std::string("-"); };
+        const auto shown = [](double v) { return v > 0 ? fixed(v, 2) : std::string("-"); };
         for (const BatchRun& r : batch.runs) {
             const double command = one > 0 && r.seconds > 0 ? one / (r.jobs * r.seconds) : 0;
             const double separate = one > 0 && r.process_seconds > 0 ? one / (r.jobs * r.process_seconds) : 0;
-            double loop = 0;
+            double loop = 0, busy = 0, long_batch = 0;
             for (const LoopScaling& m : machine)
-                if (m.threads == r.jobs) loop = m.efficiency;
-            md << "| " << r.jobs << " | " << fixed(command, 2) << " | "
-               << (separate > 0 ? fixed(separate, 2) : std::string("-")) << " | " << ratio(command, separate)
-               << " | " << fixed(loop, 2) << " | " << ratio(command, loop) << " |\n";
+                if (m.threads == r.jobs) {
+                    loop = m.efficiency;
+                    busy = m.busy_efficiency;
+                }
+            for (const BatchRun& l : large.runs)
+                if (l.jobs == r.jobs && large_one > 0 && l.seconds > 0) long_batch = large_one / (l.jobs * l.seconds);
+            md << "| " << r.jobs << " | " << fixed(command, 2) << " | " << shown(separate) << " | "
+               << ratio(command, separate) << " | " << fixed(loop, 2) << " | " << ratio(command, loop) << " | "
+               << shown(busy) << " | " << ratio(command, busy) << " | " << shown(long_batch) << " | "
+               << ratio(long_batch, busy) << " |\n";
         }
     }
     md << "\n## The command on every kind of input\n\n";

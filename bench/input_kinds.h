@@ -4,7 +4,8 @@
 //   time_input_kinds()        writes the sample page as 1-bit PNG, TIFF G4, grey PNG, grey JPEG and
 //                             colour JPEG, times `blockseg -j 1` on a batch of each both ways in
 //                             interleaved rounds, and times the phases of one page of each in process
-//   arithmetic_scaling()      the machine's own scaling: a pure arithmetic loop on N threads
+//   arithmetic_scaling()      the machine's own scaling: loops of pure arithmetic on N threads, one
+//                             that waits on each step and one that keeps a core's units busy
 //   input_kinds_section()     the report's section of those figures, with the command's scaling
 //                             at -j N beside the machine's
 #pragma once
@@ -53,16 +54,21 @@ InputKinds time_input_kinds(const std::string& command, const std::string& sampl
 struct LoopScaling {
     int32_t threads = 0;
     double efficiency = 0;  // work per second on `threads` threads / (threads x on one thread)
+    // The same for a loop that keeps a core's arithmetic units busy (several independent chains fed
+    // from a block that stays in the core's first-level cache): where cores share their units (two
+    // virtual processors on one physical core), this one slows down and the waiting loop does not.
+    double busy_efficiency = 0;
 };
 
 // arithmetic_scaling: for every thread count, the efficiency of a loop of integer arithmetic that
-// touches no memory, the best of `rounds` rounds.
+// touches no memory and of one that keeps the core's units busy, the best of `rounds` rounds each.
 std::vector<LoopScaling> arithmetic_scaling(const std::vector<int32_t>& threads, int32_t rounds);
 
 // input_kinds_section: Markdown, from "## The command on every kind of input" on; `batch` (the
-// command's -j series on the sample page) and `machine` (arithmetic_scaling of the same thread
-// counts, measured right after it) give the table of scaling.
-std::string input_kinds_section(const InputKinds& kinds, const CommandBatch& batch,
+// command's -j series on the sample page), `large` (the same on a batch ten times as large, no runs
+// when it was not timed) and `machine` (arithmetic_scaling of the same thread counts, measured
+// right after them) give the table of scaling.
+std::string input_kinds_section(const InputKinds& kinds, const CommandBatch& batch, const CommandBatch& large,
                                 const std::vector<LoopScaling>& machine);
 
 }  // namespace blockseg::bench
