@@ -98,6 +98,11 @@ bool read_direct(const uint8_t* data, size_t size, int32_t format, const uint64_
 bool read_header(const uint8_t* data, size_t size, const ImageSurvey& survey, int32_t index, l_int32* w, l_int32* h,
                  l_int32* bps, l_int32* spp) {
     const int32_t format = survey.format;
+    // A PNG of a kind the direct reader takes: its header chunk read here, as Leptonica reads it.
+    if (format == IFF_PNG && direct_decoders() && read_png_header(data, size, w, h, bps)) {
+        *spp = 1;
+        return true;
+    }
     l_int32 res = 0, cmap = 0, fmt = 0;
     if (is_tiff(format) && survey.page_offsets && index >= 0 && size_t(index) < survey.page_offsets->size())
         return tiff_page_size(data, size, (*survey.page_offsets)[size_t(index)], w, h);
@@ -132,7 +137,10 @@ bool survey_image(const uint8_t* data, size_t size, ImageSurvey* survey, std::st
     }
     const ReaderBytes bytes(data, size);
     l_int32 format = IFF_UNKNOWN;
-    if (findFileFormatBuffer(bytes.data(), &format) != 0 || !is_readable(format)) {
+    // PNG's signature is told here; every other format, by Leptonica.
+    if (direct_decoders() && is_png(data, size)) {
+        format = IFF_PNG;
+    } else if (findFileFormatBuffer(bytes.data(), &format) != 0 || !is_readable(format)) {
         *reason = document_hint(data, size);
         if (reason->empty())
             *reason = "not an image format that blockseg reads (PNG, TIFF, PNM, JPEG, BMP, GIF, WebP, "

@@ -198,6 +198,24 @@ PixPtr new_page_image(int32_t width, int32_t height, int32_t depth) {
 
 }  // namespace
 
+bool is_png(const uint8_t* data, size_t size) {
+    return size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0;
+}
+
+bool read_png_header(const uint8_t* data, size_t size, int32_t* width, int32_t* height, int32_t* depth) {
+    // The signature, then the header chunk: its length, its type and its data.
+    constexpr size_t kHeaderAt = sizeof kSignature;
+    constexpr size_t kHeaderDataAt = kHeaderAt + 8;
+    if (!is_png(data, size) || size < kHeaderDataAt + kHeaderLength) return false;
+    if (big_endian32(data + kHeaderAt) != kHeaderLength || !chunk_is(data + kHeaderAt + 4, "IHDR")) return false;
+    Header header;
+    if (!known_header(data + kHeaderDataAt, &header)) return false;
+    *width = int32_t(header.width);
+    *height = int32_t(header.height);
+    *depth = header.depth;
+    return true;
+}
+
 bool read_png_direct(const uint8_t* data, size_t size, DirectPage* page) {
     Layout layout;
     if (!read_layout(data, size, &layout)) return false;

@@ -2,6 +2,8 @@
 //
 //   read_png_direct()         1-bit grey, 1-bit black-and-white palette and 8-bit grey PNG, read
 //                             straight into the page bitmap that the rest of the command works on
+//   is_png()                  whether bytes start with the PNG signature
+//   read_png_header()         the size and depth of a PNG of a kind read_png_direct() takes
 //
 // Leptonica reads PNG through libpng, copies every row byte by byte and turns 1-bit pages round
 // afterwards; for a 1-bit page that costs ten times the segmentation.  This reader inflates the
@@ -34,5 +36,16 @@ struct DirectPage {
 // `size` bytes.  Chunk CRCs are not checked.  A 1-bit page also keeps its rows in byte order
 // (page->rows), the same bits as the image.
 bool read_png_direct(const uint8_t* data, size_t size, DirectPage* page);
+
+// is_png: whether the `size` bytes at `data` start with the eight bytes of the PNG signature (as
+// Leptonica's test of the format finds PNG).
+bool is_png(const uint8_t* data, size_t size);
+
+// read_png_header: the width, height and bits per sample (1 or 8; one sample per pixel) of the PNG
+// at `data`, read from its header chunk, when that chunk is of a kind read_png_direct() takes (grey
+// of 1 or 8 bits or a 1-bit palette, not interlaced, at most a million pixels a side); false
+// otherwise, leaving the header to Leptonica.  Where it answers, it gives the numbers Leptonica's
+// header reader gives.
+bool read_png_header(const uint8_t* data, size_t size, int32_t* width, int32_t* height, int32_t* depth);
 
 }  // namespace blockseg::host
