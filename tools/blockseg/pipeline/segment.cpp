@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <sstream>
 
@@ -100,8 +101,10 @@ bool segment_bitmap(PIX* ink, const PageRows& page_rows, int32_t dpi, const Rect
     for (size_t y = 0; y < rows.size(); ++y) rows[y] = base + y * stride;
 
     // The library's result array, kept by the thread: filling 200 KB with zeros for every page cost
-    // more than copying out the few records a page gives.
-    thread_local std::vector<CBlockResult> results(kMaxBlocksPerCall);
+    // more than copying out the few records a page gives.  Left unset (the library writes the records
+    // it reports), so that only the memory pages of records ever written are touched: clearing it
+    // cost a thread's first page about 50 page faults.
+    thread_local std::unique_ptr<CBlockResult[]> results(new CBlockResult[kMaxBlocksPerCall]);
     const int32_t roi_values[4] = {roi ? roi->left : 0, roi ? roi->top : 0, roi ? roi->right : 0,
                                    roi ? roi->bottom : 0};
     CLayoutRequest request{};
@@ -111,7 +114,7 @@ bool segment_bitmap(PIX* ink, const PageRows& page_rows, int32_t dpi, const Rect
     request.resolution = dpi;
     request.roi = roi ? roi_values : nullptr;
     request.result_count = 0;
-    request.results = results.data();
+    request.results = results.get();
     if (local_topdown(&request, 0) != BLOCKSEG_OK) {
         std::ostringstream text;
         text << "the library could not build its working image of " << work.width << " x " << work.height
@@ -120,7 +123,7 @@ bool segment_bitmap(PIX* ink, const PageRows& page_rows, int32_t dpi, const Rect
         return false;
     }
     out->work = work;
-    out->blocks.assign(results.begin(), results.begin() + request.result_count);
+    out->blocks.assign(results.get(), results.get() + request.result_count);
     return true;
 }
 
