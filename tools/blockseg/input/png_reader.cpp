@@ -226,13 +226,20 @@ bool read_png_direct(const uint8_t* data, size_t size, DirectPage* page) {
     const size_t raw_size = line * h.height;
 
     if (raw_size > SIZE_MAX - kUnfilterSlack) return false;
+    PixPtr pix = new_page_image(int32_t(h.width), int32_t(h.height), h.depth);
+    if (!pix) return false;
     thread_local ImageData image_data;
     struct ReleaseAtEnd {
         ~ReleaseAtEnd() { image_data.release_if_large(); }
     } release;
-    // Image data in one chunk are inflated where they lie; those of several are gathered first.
+    // Image data in one chunk are inflated where they lie; those of several are gathered first, into
+    // the page image's memory when they fit there (its rows are written only after the inflation),
+    // so that a first page does not fault in a buffer of its own for them.
     const bool one_chunk = layout.end - layout.first_idat == ptrdiff_t(kChunkOverhead + layout.compressed);
-    uint8_t* gathered = one_chunk ? nullptr : image_data.get(layout.compressed);
+    const size_t image_bytes = size_t(pixGetWpl(pix.get())) * h.height * sizeof(l_uint32);
+    uint8_t* gathered = one_chunk                        ? nullptr
+                        : layout.compressed <= image_bytes ? reinterpret_cast<uint8_t*>(pixGetData(pix.get()))
+                                                           : image_data.get(layout.compressed);
     std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[raw_size + kUnfilterSlack]);
     if ((!one_chunk && gathered == nullptr) || !raw) return false;
     if (!one_chunk) gather_image_data(layout, gathered);
@@ -244,8 +251,6 @@ bool read_png_direct(const uint8_t* data, size_t size, DirectPage* page) {
         LIBDEFLATE_SUCCESS)
         return false;
 
-    PixPtr pix = new_page_image(int32_t(h.width), int32_t(h.height), h.depth);
-    if (!pix) return false;
     const int64_t bits = int64_t{h.width} * h.depth;
     const bool one_bit = h.depth == 1;
     // A 1-bit row becomes ink in place once the row below it is unfiltered (which reads it as stored),
