@@ -35,6 +35,15 @@ bool is_readable(int32_t format) {
     }
 }
 
+// signature_format: IFF_PNG or IFF_TIFF where Leptonica's test of the first bytes finds that format
+// (PNG's eight-byte signature; "II" or "MM" for TIFF, which no earlier test of it takes), told
+// without loading Leptonica; IFF_UNKNOWN for every other input, left to Leptonica.
+l_int32 signature_format(const uint8_t* data, size_t size) {
+    if (is_png(data, size)) return IFF_PNG;
+    if (size >= 2 && data[0] == data[1] && (data[0] == 'I' || data[0] == 'M')) return IFF_TIFF;
+    return IFF_UNKNOWN;
+}
+
 // Leptonica's readers want at least this many bytes (they look for a signature of 12).
 constexpr size_t kMinReaderBytes = 12;
 
@@ -137,9 +146,9 @@ bool survey_image(const uint8_t* data, size_t size, ImageSurvey* survey, std::st
     }
     const ReaderBytes bytes(data, size);
     l_int32 format = IFF_UNKNOWN;
-    // PNG's signature is told here; every other format, by Leptonica.
-    if (direct_decoders() && is_png(data, size)) {
-        format = IFF_PNG;
+    // PNG and TIFF are told here; every other format, by Leptonica.
+    if (direct_decoders() && signature_format(data, size) != IFF_UNKNOWN) {
+        format = signature_format(data, size);
     } else if (findFileFormatBuffer(bytes.data(), &format) != 0 || !is_readable(format)) {
         *reason = document_hint(data, size);
         if (reason->empty())
