@@ -88,7 +88,8 @@ l_ok pixSetPadBits(PIX* pix, l_int32 value) {
 // pixCreateHeader: an image without data, refused (by Leptonica, with its message) where Leptonica
 // refuses it.
 PIX* pixCreateHeader(l_int32 width, l_int32 height, l_int32 depth) {
-    if (!known_depth(depth) || width <= 0 || height <= 0) return LEPTONICA_FUNCTION(pixCreateHeader)(width, height, depth);
+    if (!known_depth(depth) || width <= 0 || height <= 0)
+        return LEPTONICA_FUNCTION(pixCreateHeader)(width, height, depth);
     const uint64_t wpl = (uint64_t(width) * uint64_t(depth) + kBitsPerWord - 1) / kBitsPerWord;
     if (wpl > kMaxWordsPerLine || 4 * wpl * uint64_t(height) > kMaxDataBytes)
         return LEPTONICA_FUNCTION(pixCreateHeader)(width, height, depth);

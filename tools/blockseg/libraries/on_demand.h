@@ -4,12 +4,13 @@
 //   required_symbol()         a function of a loaded library, or the end of the run when it lacks it
 //   BLOCKSEG_FORWARD()        defines a function of the library's header that calls the library's own
 //
-// Leptonica, libtiff and libjpeg, and the dozen image libraries that Leptonica needs, took longer to
-// load at each start than a 1-bit PNG page took to read and segment.  The command therefore links
-// none of them: it defines their functions itself (libraries/*_forward.cpp), each loading its
-// library on first call and then calling the library's function, so that a run whose pages the
-// command's own readers take never loads them.  A library that cannot be loaded ends the run with a
-// message naming it and the loader's reason, exit status 1.
+// Leptonica, libtiff and libjpeg, and the dozen image libraries that Leptonica needs, took about as
+// long to load at each start (a millisecond or more) as a 1-bit PNG page takes to read and segment.
+// The command therefore links none of them: it defines their functions itself
+// (libraries/*_forward.cpp), each loading its library on first call and then calling the library's
+// function, so that a run whose pages the command's own readers take never loads them.  A library
+// that cannot be loaded ends the run with a message naming it and the loader's reason, exit
+// status 1.
 #pragma once
 
 #include <atomic>
