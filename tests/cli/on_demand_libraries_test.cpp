@@ -16,6 +16,7 @@ namespace {
 class OnDemandLibraries : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!BLOCKSEG_ON_DEMAND) GTEST_SKIP() << "the command was built linked to its image libraries";
         PixPtr page = draw_article(1240, 1754, 150);
         write_image(page.get(), dir_.file("page.png"), IFF_PNG, 150);
         write_image(page.get(), dir_.file("page.tif"), IFF_TIFF_G4, 150);
